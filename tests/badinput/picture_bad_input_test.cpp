@@ -1,0 +1,238 @@
+// Damaged and hostile pictures through the picture-to-icon engine, lines on.
+// Each run happens in a child process: the engine must report the defined
+// message and leave no output behind, or, for a picture its decoder can still
+// read, write a complete icon; either way within the imaging limit's memory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "generate/generate_icon.h"
+#include "overlay/decode_icon_entry.h"
+#include "overlay/ico_reader.h"
+#include "platform/imaging.h"
+#include "platform/line_random.h"
+#include "tests/badinput/bad_files.h"
+#include "tests/badinput/isolated_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace zelmor {
+namespace {
+
+using testing::IsolatedOutcome;
+using testing::PeakGrowthLimit;
+using testing::PictureFileBytes;
+using testing::RecordedMessage;
+using testing::RunIsolated;
+using testing::TempDir;
+using testing::WriteBytes;
+
+using Bytes = std::vector<uint8_t>;
+
+const RecordedMessage kDamaged{"Unsupported or damaged image file.", MessageIcon::kError};
+
+enum class Expect {
+  kMessage,        // exactly `message`, no output
+  kIcon,           // a complete icon, no message
+  kMessageOrIcon,  // a cut file some decoders still read: either of the above
+};
+
+struct PictureCase {
+  const char* name;
+  std::string fileName;
+  // Makes the input at the given path (or leaves it missing).
+  std::function<void(const std::string&)> make;
+  Expect expect = Expect::kMessage;
+  RecordedMessage message = kDamaged;
+  std::vector<int32_t> sizes = {48, 16};
+  int32_t depth = 32;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::function<void(const std::string&)> FileOf(Bytes bytes) {
+  return [bytes](const std::string& path) { WriteBytes(path, bytes); };
+}
+
+Bytes Cut(Bytes bytes, std::size_t keep) {
+  bytes.resize(std::min(bytes.size(), keep));
+  return bytes;
+}
+
+// Reads a written icon back and checks it holds `sizes` in order, each entry
+// decoding as the square it announces.
+void ExpectCompleteIcon(const std::string& path, const std::vector<int32_t>& sizes) {
+  const std::optional<IcoFileImage> file = ReadIcoFile(path);
+  ASSERT_TRUE(file.has_value());
+  ASSERT_EQ(file->entryCount, sizes.size());
+  const ImagingSession imaging;
+  for (uint32_t i = 0; i < file->entryCount; ++i) {
+    const auto block = IconEntryBytes(*file, i);
+    ASSERT_TRUE(block.has_value());
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(
+        DecodeIconEntry(block->data(), static_cast<uint32_t>(block->size()), width, height));
+    EXPECT_EQ(width, sizes[i]);
+    EXPECT_EQ(height, sizes[i]);
+  }
+}
+
+class PictureBadInput : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(PictureBadInput, ReportsTheDefinedMessageOrWritesACompleteIcon) {
+  const PictureCase& c = GetParam();
+  TempDir dir;
+  const std::string input = dir.File(c.fileName);
+  const std::string output = dir.File("output.ico");
+  c.make(input);
+  const auto before = dir.List();
+  const IsolatedOutcome outcome = RunIsolated([&] {
+    LineRandom::Seed(7);
+    return GenerateIconFile(input, output, {true, 1, 3, 0x0000FF}, c.sizes, c.depth);
+  });
+  ASSERT_EQ(outcome.abnormalEnd, "");
+  EXPECT_LT(outcome.peakGrowthBytes, PeakGrowthLimit())
+      << "peak memory grew by " << (outcome.peakGrowthBytes >> 20) << " MiB";
+
+  const bool wroteIcon = outcome.result;
+  if (c.expect == Expect::kMessage) {
+    EXPECT_FALSE(wroteIcon);
+  } else if (c.expect == Expect::kIcon) {
+    EXPECT_TRUE(wroteIcon);
+  }
+  if (wroteIcon) {
+    EXPECT_EQ(outcome.messages, std::vector<RecordedMessage>{});
+    ExpectCompleteIcon(output, c.sizes);
+    std::vector<std::string> after = before;
+    after.push_back("output.ico");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(dir.List(), after) << "a temporary file was left";
+  } else {
+    EXPECT_EQ(outcome.messages, std::vector<RecordedMessage>{c.message});
+    EXPECT_EQ(dir.List(), before) << "an output or temporary file was left";
+  }
+}
+
+// Every format the picture fixtures write, each as a file named for it.
+const std::vector<std::string> kFormats = {"png",  "jpg",  "bmp", "gif",
+                                           "webp", "tiff", "tga", "ico"};
+
+std::vector<PictureCase> InputFailures() {
+  const Bytes png = PictureFileBytes("png");
+  return {
+      {"Missing",
+       "missing.png",
+       [](const std::string&) {},
+       Expect::kMessage,
+       {"File does not exist.", MessageIcon::kError}},
+      {"NoSizes",
+       "picture.png",
+       FileOf(png),
+       Expect::kMessage,
+       {"Please select at least one icon size.", MessageIcon::kWarning},
+       {}},
+      {"OnlySizesBelowOne",
+       "picture.png",
+       FileOf(png),
+       Expect::kMessage,
+       {"Please select at least one icon size.", MessageIcon::kWarning},
+       {0, -16}},
+      {"Depth16",
+       "picture.png",
+       FileOf(png),
+       Expect::kMessage,
+       {"Only 4-bit, 8-bit, 24-bit and 32-bit icons are supported.", MessageIcon::kError},
+       {48},
+       16},
+      {"Depth0",
+       "picture.png",
+       FileOf(png),
+       Expect::kMessage,
+       {"Only 4-bit, 8-bit, 24-bit and 32-bit icons are supported.", MessageIcon::kError},
+       {48},
+       0},
+      {"MissingWithNoSizesAndBadDepth",
+       "missing.png",
+       [](const std::string&) {},
+       Expect::kMessage,
+       {"File does not exist.", MessageIcon::kError},
+       {},
+       7},
+      {"Directory", "folder.png", [](const std::string& path) { ::mkdir(path.c_str(), 0700); }},
+      {"TextNamedPng", "notes.png", FileOf({'h', 'e', 'l', 'l', 'o', '\n'})},
+      {"ZeroBytesNamedIco", "empty.ico", FileOf({})},
+  };
+}
+
+std::vector<PictureCase> EmptyAndCutPictures() {
+  std::vector<PictureCase> cases;
+  static std::vector<std::string> names;  // gtest keeps the case names as pointers
+  names.reserve(3 * kFormats.size());
+  for (const std::string& format : kFormats) {
+    const Bytes bytes = PictureFileBytes(format);
+    const std::string file = "picture." + format;
+    names.push_back("Empty_" + format);
+    cases.push_back({names.back().c_str(), file, FileOf({})});
+    names.push_back("FirstBytesOf_" + format);
+    cases.push_back({names.back().c_str(), file, FileOf(Cut(bytes, 12))});
+    names.push_back("HalfOf_" + format);
+    cases.push_back(
+        {names.back().c_str(), file, FileOf(Cut(bytes, bytes.size() / 2)), Expect::kMessageOrIcon});
+  }
+  return cases;
+}
+
+// A pixel array of `rows` rows of `rowBytes` bytes, every byte `value`.
+Bytes Rows(std::size_t rows, std::size_t rowBytes, uint8_t value = 0x42) {
+  return Bytes(rows * rowBytes, value);
+}
+
+std::vector<PictureCase> HostilePictures() {
+  using testing::BmpFile;
+  return {
+      // Sides whose pixel count overflows, or passes the imaging limit, with tiny data.
+      {"BmpDeclaring65535Square", "huge.bmp", FileOf(BmpFile(65535, 65535, 24, 0, 0, Rows(1, 8)))},
+      {"BmpDeclaringMaxIntSides", "huge.bmp",
+       FileOf(BmpFile(0x7FFFFFFF, 0x7FFFFFFF, 32, 0, 0, Rows(1, 8)))},
+      {"BmpAtTheLimitWithTinyData", "huge.bmp",
+       FileOf(BmpFile(16384, 16384, 32, 0, 0, Rows(1, 64)))},
+      {"BmpTopDownHugeTinyData", "huge.bmp", FileOf(BmpFile(40000, -40000, 24, 0, 0, Rows(1, 64)))},
+      {"PngDeclaring65535Square", "huge.png", FileOf(testing::PngDeclaring(65535, 65535))},
+      {"PngAtTheLimitWithoutData", "huge.png", FileOf(testing::PngDeclaring(16384, 16384))},
+      {"GifDeclaring65535Square", "huge.gif", FileOf(testing::GifDeclaring(65535, 65535))},
+      {"JpegDeclaring65000Square", "huge.jpg", FileOf(testing::JpegDeclaring(65000, 65000))},
+      // Depths a BMP may not have, each with as many bytes as its header implies.
+      {"BmpBitCount0", "depth.bmp", FileOf(BmpFile(8, 8, 0, 0, 0, Rows(8, 32)))},
+      {"BmpBitCount2", "depth.bmp", FileOf(BmpFile(8, 8, 2, 0, 4, Rows(8, 4)))},
+      {"BmpBitCount65535", "depth.bmp", FileOf(BmpFile(2, 2, 65535, 0, 0, Rows(2, 16384)))},
+      // A depth it may have, for contrast: read.
+      {"BmpBitCount16", "depth.bmp", FileOf(BmpFile(8, 8, 16, 0, 0, Rows(8, 16))), Expect::kIcon},
+      // Palette indices past a 2-entry palette: read, the indices clamped or black.
+      {"BmpIndicesPastThePalette", "palette.bmp", FileOf(BmpFile(8, 8, 8, 0, 2, Rows(8, 8, 200))),
+       Expect::kIcon},
+      // A run-length picture of the largest size the imaging limit admits, in
+      // four bytes of data: legitimately decoded (every pixel palette entry
+      // 0), and the largest memory any picture can make the engine take.
+      {"RunLengthBmpAtTheLimit", "sparse.bmp", FileOf(BmpFile(16384, 16384, 8, 1, 2, {0, 0, 0, 1})),
+       Expect::kIcon},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(InputFailures, PictureBadInput, ::testing::ValuesIn(InputFailures()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EmptyAndCut, PictureBadInput, ::testing::ValuesIn(EmptyAndCutPictures()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hostile, PictureBadInput, ::testing::ValuesIn(HostilePictures()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zelmor
