@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "generate/line_overlay.h"
+#include "lines/line_overlay.h"
 #include "platform/messages.h"
 
 class QWidget;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/finding_texts.h"
+#include "decode/picture_file.h"
 #include "inspect/contact_sheet.h"
 #include "overlay/ico_reader.h"
-#include "platform/imaging.h"
 
 namespace zelmor {
 namespace {

@@ -17,8 +17,8 @@
 #include "app/control_ids.h"
 #include "app/dialog_number.h"
 #include "app/dialog_template.h"
+#include "lines/line_random.h"
 #include "platform/files.h"
-#include "platform/line_random.h"
 
 namespace zelmor {
 namespace {

@@ -13,7 +13,7 @@
 #include "app/dialog_controls.h"
 #include "app/engines.h"
 #include "app/more_options.h"
-#include "generate/line_overlay.h"
+#include "lines/line_overlay.h"
 #include "platform/messages.h"
 
 class QAction;

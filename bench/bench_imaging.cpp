@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/imaging.h"
-#include "platform/picture_renderer.h"
+#include "decode/picture_file.h"
+#include "scale/picture_renderer.h"
 
 namespace zelmor {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/png_stream.h"
+#include "encoding/png_stream.h"
 
 namespace zelmor {
 namespace {

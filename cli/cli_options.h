@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "generate/icon_settings.h"
-#include "generate/line_overlay.h"
+#include "lines/line_overlay.h"
 
 namespace zelmor::cli {
 

@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "cli/cli_options.h"
+#include "decode/picture_file.h"
 #include "inspect/contact_sheet.h"
 #include "inspect/icon_inspection.h"
 #include "inspect/inspection_json.h"
 #include "inspect/inspection_text.h"
 #include "overlay/ico_reader.h"
 #include "platform/files.h"
-#include "platform/imaging.h"
 #include "platform/png_file.h"
 
 namespace zelmor::cli {

@@ -14,10 +14,10 @@
 #include "cli/inspect_command.h"
 #include "cli/job_pool.h"
 #include "generate/generate_icon.h"
+#include "lines/line_random.h"
+#include "lines/line_random_turn.h"
 #include "overlay/overlay_icon.h"
 #include "platform/files.h"
-#include "platform/line_random.h"
-#include "platform/line_random_turn.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 

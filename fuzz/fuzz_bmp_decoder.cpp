@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "decode/bmp_decoder.h"
+#include "decode/picture_file.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/bmp_decoder.h"
-#include "platform/imaging.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace zelmor;

@@ -5,9 +5,9 @@
 #include <optional>
 #include <span>
 
+#include "colour/colour_profile.h"
+#include "decode/avif_decoder.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/avif_decoder.h"
-#include "platform/colour_profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace zelmor;

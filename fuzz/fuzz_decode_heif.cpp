@@ -5,9 +5,9 @@
 #include <optional>
 #include <span>
 
+#include "colour/colour_profile.h"
+#include "decode/heif_decoder.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/colour_profile.h"
-#include "platform/heif_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace zelmor;

@@ -13,13 +13,13 @@
 #include <span>
 #include <vector>
 
+#include "decode/picture_file.h"
 #include "encoding/ico_format.h"
 #include "encoding/icon_image.h"
 #include "encoding/palette.h"
 #include "fuzz/fuzz_support.h"
 #include "overlay/decode_icon_entry.h"
 #include "overlay/ico_reader.h"
-#include "platform/imaging.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "generate/generate_icon.h"
-#include "platform/line_random.h"
+#include "lines/line_random.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace zelmor;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "lines/line_random.h"
 #include "overlay/overlay_icon.h"
-#include "platform/line_random.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace zelmor;

@@ -8,12 +8,12 @@
 #include <span>
 #include <string>
 
+#include "decode/picture_file.h"
 #include "fuzz/fuzz_support.h"
 #include "inspect/contact_sheet.h"
 #include "inspect/icon_inspection.h"
 #include "inspect/inspection_json.h"
 #include "inspect/inspection_text.h"
-#include "platform/imaging.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace zelmor;

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <span>
 
+#include "colour/colour_profile.h"
+#include "colour/exif_orientation.h"
+#include "colour/picture_metadata.h"
+#include "colour/tiff_tags.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/colour_profile.h"
-#include "platform/exif_orientation.h"
-#include "platform/picture_metadata.h"
-#include "platform/tiff_tags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace zelmor;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "decode/jpeg_scaled.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/jpeg_scaled.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace zelmor;

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "decode/picture_file.h"
+#include "decode/png_rows.h"
+#include "decode/raster_picture.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/imaging.h"
-#include "platform/png_rows.h"
-#include "platform/raster_picture.h"
 
 namespace {
 

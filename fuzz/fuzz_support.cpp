@@ -6,11 +6,11 @@
 #include <fstream>
 #include <system_error>
 
+#include "bytes/little_endian.h"
+#include "decode/picture_file.h"
 #include "encoding/icon_image.h"
 #include "overlay/decode_icon_entry.h"
 #include "overlay/ico_reader.h"
-#include "overlay/little_endian.h"
-#include "platform/imaging.h"
 
 namespace zelmor::fuzz {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 #include "platform/messages.h"
 
 namespace zelmor::fuzz {

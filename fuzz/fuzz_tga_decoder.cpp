@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "decode/picture_file.h"
+#include "decode/tga_decoder.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/imaging.h"
-#include "platform/tga_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace zelmor;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "decode/vector_picture.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/vector_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace zelmor;

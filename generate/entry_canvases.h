@@ -8,8 +8,8 @@
 
 #include "generate/icon_settings.h"
 #include "generate/icon_sources.h"
-#include "platform/bitmap.h"
-#include "platform/picture_renderer.h"
+#include "image/bitmap.h"
+#include "scale/picture_renderer.h"
 
 namespace zelmor {
 

@@ -6,15 +6,15 @@
 #include <optional>
 #include <span>
 
+#include "decode/picture_file.h"
 #include "encoding/ico_format.h"
 #include "encoding/icon_image.h"
+#include "encoding/png_stream.h"
 #include "generate/entry_canvases.h"
 #include "generate/icon_sources.h"
+#include "lines/line_random_turn.h"
 #include "platform/files.h"
-#include "platform/imaging.h"
-#include "platform/line_random_turn.h"
 #include "platform/messages.h"
-#include "platform/png_stream.h"
 
 namespace zelmor {
 namespace {

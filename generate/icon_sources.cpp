@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "decode/picture_file.h"
 #include "overlay/decode_icon_entry.h"
 #include "overlay/ico_reader.h"
-#include "platform/imaging.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 

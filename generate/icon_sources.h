@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/raster_picture.h"
-#include "platform/vector_picture.h"
+#include "decode/raster_picture.h"
+#include "decode/vector_picture.h"
 
 namespace zelmor {
 

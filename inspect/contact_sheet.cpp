@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "decode/picture_file.h"
 #include "inspect/pixel_font.h"
 #include "overlay/decode_icon_entry.h"
-#include "platform/imaging.h"
 
 namespace zelmor {
 namespace {

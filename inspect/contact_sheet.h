@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "image/bitmap.h"
 #include "inspect/icon_inspection.h"
-#include "platform/bitmap.h"
 
 namespace zelmor {
 

@@ -5,9 +5,9 @@
 #include <tuple>
 #include <utility>
 
+#include "bytes/little_endian.h"
 #include "inspect/byte_ranges.h"
 #include "overlay/decode_icon_entry.h"
-#include "overlay/little_endian.h"
 
 namespace zelmor {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <new>
 
-#include "overlay/little_endian.h"
-#include "platform/dib_rows.h"
-#include "platform/imaging.h"
+#include "bytes/little_endian.h"
+#include "decode/dib_rows.h"
+#include "image/bitmap.h"
 
 namespace zelmor {
 namespace {

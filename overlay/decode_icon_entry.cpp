@@ -1,8 +1,8 @@
 #include "overlay/decode_icon_entry.h"
 
+#include "bytes/little_endian.h"
 #include "overlay/bitmap_entry.h"
-#include "overlay/little_endian.h"
-#include "platform/imaging.h"
+#include "platform/qt_image_reader.h"
 
 namespace zelmor {
 namespace {

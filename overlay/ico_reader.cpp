@@ -4,7 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "overlay/little_endian.h"
+#include "bytes/little_endian.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 

@@ -12,15 +12,15 @@
 
 #include "encoding/ico_format.h"
 #include "encoding/icon_image.h"
+#include "encoding/png_stream.h"
+#include "image/bitmap.h"
+#include "lines/line_random_turn.h"
 #include "overlay/decode_icon_entry.h"
 #include "overlay/ico_reader.h"
-#include "platform/bitmap.h"
 #include "platform/files.h"
-#include "platform/imaging.h"
-#include "platform/line_random_turn.h"
 #include "platform/line_surface.h"
 #include "platform/messages.h"
-#include "platform/png_stream.h"
+#include "platform/qt_image_reader.h"
 
 namespace zelmor {
 namespace {

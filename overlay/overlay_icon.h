@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "generate/line_overlay.h"
+#include "lines/line_overlay.h"
 
 namespace zelmor {
 

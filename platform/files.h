@@ -30,6 +30,9 @@ class FileError : public std::runtime_error {
 // True for an existing file or folder.
 bool PathExists(const std::string& path);
 
+// True for an existing file that is not a folder (links followed).
+bool IsRegularFile(const std::string& path);
+
 // True when both paths name the same existing file (links and relative
 // spellings resolved).
 bool IsSameFile(const std::string& a, const std::string& b);

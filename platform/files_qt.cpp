@@ -116,6 +116,10 @@ bool PathExists(const std::string& path) {
   return !path.empty() && QFileInfo::exists(ToQString(path));
 }
 
+bool IsRegularFile(const std::string& path) {
+  return !path.empty() && QFileInfo(ToQString(path)).isFile();
+}
+
 bool IsSameFile(const std::string& a, const std::string& b) {
   const QString ca = QFileInfo(ToQString(a)).canonicalFilePath();
   return !ca.isEmpty() && ca == QFileInfo(ToQString(b)).canonicalFilePath();

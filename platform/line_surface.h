@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace zelmor {
 

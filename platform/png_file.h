@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace zelmor {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "app/control_ids.h"
-#include "platform/line_random.h"
+#include "lines/line_random.h"
 #include "tests/app/dialog_harness.h"
 
 namespace zelmor::testing {

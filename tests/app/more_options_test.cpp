@@ -12,8 +12,8 @@
 #include "app/control_ids.h"
 #include "app/more_options_dlg.h"
 #include "generate/generate_icon.h"
+#include "lines/line_random.h"
 #include "overlay/overlay_icon.h"
-#include "platform/line_random.h"
 #include "tests/app/dialog_harness.h"
 
 namespace zelmor::testing {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "decode/picture_file.h"
+#include "lines/line_random.h"
 #include "overlay/decode_icon_entry.h"
 #include "overlay/overlay_icon.h"
-#include "platform/imaging.h"
-#include "platform/line_random.h"
 #include "tests/badinput/bad_files.h"
 #include "tests/badinput/isolated_run.h"
 #include "tests/support/ico_builder.h"

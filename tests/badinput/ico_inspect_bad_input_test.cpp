@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "decode/picture_file.h"
 #include "inspect/contact_sheet.h"
 #include "inspect/icon_inspection.h"
 #include "inspect/inspection_json.h"
 #include "inspect/inspection_text.h"
-#include "platform/imaging.h"
 #include "tests/badinput/bad_files.h"
 #include "tests/badinput/isolated_run.h"
 #include "tests/support/ico_builder.h"

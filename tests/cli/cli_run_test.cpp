@@ -5,9 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "decode/picture_file.h"
 #include "overlay/decode_icon_entry.h"
 #include "overlay/ico_reader.h"
-#include "platform/imaging.h"
 #include "tests/support/library_picture_writer.h"
 #include "tests/support/picture_writer.h"
 #include "tests/support/temp_dir.h"

@@ -8,9 +8,9 @@
 #include <QStringList>
 #include <cstdlib>
 
+#include "decode/picture_file.h"
 #include "inspect/contact_sheet.h"
 #include "inspect/icon_inspection.h"
-#include "platform/imaging.h"
 #include "tests/support/ico_builder.h"
 #include "tests/support/temp_dir.h"
 

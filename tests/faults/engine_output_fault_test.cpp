@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "generate/generate_icon.h"
+#include "lines/line_random.h"
 #include "overlay/overlay_icon.h"
 #include "platform/files.h"
-#include "platform/line_random.h"
 #include "tests/support/ico_builder.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/picture_writer.h"

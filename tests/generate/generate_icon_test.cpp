@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "generate/generate_icon.h"
+#include "lines/line_random.h"
 #include "platform/files.h"
-#include "platform/line_random.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/temp_dir.h"
 

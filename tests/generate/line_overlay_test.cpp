@@ -3,8 +3,8 @@
 #include <climits>
 #include <vector>
 
-#include "generate/line_overlay.h"
-#include "platform/line_random.h"
+#include "lines/line_overlay.h"
+#include "lines/line_random.h"
 
 namespace zelmor {
 namespace {

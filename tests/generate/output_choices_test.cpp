@@ -4,13 +4,13 @@
 
 #include <cstring>
 
+#include "decode/picture_file.h"
 #include "encoding/ico_format.h"
 #include "generate/fit_geometry.h"
 #include "generate/generate_icon.h"
 #include "generate/icon_sources.h"
+#include "lines/line_random.h"
 #include "overlay/decode_icon_entry.h"
-#include "platform/imaging.h"
-#include "platform/line_random.h"
 #include "tests/support/ico_builder.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/picture_writer.h"

@@ -6,9 +6,9 @@
 #include <QImage>
 #include <QString>
 
+#include "decode/picture_file.h"
 #include "inspect/contact_sheet.h"
 #include "inspect/icon_inspection.h"
-#include "platform/imaging.h"
 #include "platform/png_file.h"
 #include "tests/inspect/inspect_fixtures.h"
 #include "tests/support/ico_builder.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "decode/picture_file.h"
 #include "inspect/icon_inspection.h"
-#include "platform/imaging.h"
 #include "tests/inspect/inspect_fixtures.h"
 #include "tests/support/ico_builder.h"
 

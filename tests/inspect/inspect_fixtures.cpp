@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/imaging.h"
+#include "decode/picture_file.h"
 #include "tests/support/ico_builder.h"
 
 namespace zelmor::testing {

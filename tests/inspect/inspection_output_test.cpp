@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "decode/picture_file.h"
 #include "inspect/icon_inspection.h"
 #include "inspect/inspection_json.h"
 #include "inspect/inspection_text.h"
-#include "platform/imaging.h"
 #include "tests/inspect/inspect_fixtures.h"
 #include "tests/support/ico_builder.h"
 #include "tests/support/temp_dir.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "decode/picture_file.h"
 #include "generate/generate_icon.h"
 #include "inspect/icon_inspection.h"
+#include "lines/line_random.h"
 #include "overlay/overlay_icon.h"
-#include "platform/imaging.h"
-#include "platform/line_random.h"
 #include "tests/inspect/inspect_fixtures.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/picture_writer.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/imaging.h"
+#include "decode/picture_file.h"
 #include "tests/overlay/png_fixtures.h"
 #include "tests/support/ico_builder.h"
 

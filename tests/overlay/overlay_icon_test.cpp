@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "lines/line_random.h"
 #include "platform/files.h"
-#include "platform/line_random.h"
 #include "tests/overlay/png_fixtures.h"
 #include "tests/overlay/written_ico.h"
 #include "tests/support/ico_builder.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "generate/generate_icon.h"
-#include "platform/line_random.h"
+#include "lines/line_random.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/picture_writer.h"
 #include "tests/support/temp_dir.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "decode/picture_file.h"
 #include "generate/generate_icon.h"
-#include "platform/imaging.h"
 #include "tests/support/bmp_file.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/picture_writer.h"

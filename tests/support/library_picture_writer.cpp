@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/exif_orientation.h"
+#include "colour/exif_orientation.h"
 #include "tests/support/picture_chunks.h"
 #include "tests/support/picture_writer.h"
 #include "tests/support/temp_dir.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace zelmor::testing {
 

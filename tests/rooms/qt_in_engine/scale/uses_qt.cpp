@@ -1,0 +1,3 @@
+// An engine room that sees Qt.
+#include <QImage>
+#include "image/bitmap.h"

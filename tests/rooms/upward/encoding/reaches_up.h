@@ -1,0 +1,3 @@
+#pragma once
+// Encoding must never reach up into the decoders.
+#include "decode/bmp_decoder.h"
