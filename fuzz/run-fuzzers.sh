@@ -16,6 +16,9 @@ if [ ${#targets[@]} -eq 0 ]; then
     fuzz_decode_avif fuzz_decode_jxl fuzz_streamed_png fuzz_scaled_jpeg)
 fi
 
+# A fixed seed by default, so that a run over the same tree explores the same
+# inputs and a finding can be had again; set ZELMOR_FUZZ_SEED=0 for a fresh one.
+seed=${ZELMOR_FUZZ_SEED:-1}
 build=build/fuzz
 mkdir -p "$build/findings" "$build/logs"
 export QT_QPA_PLATFORM=offscreen
@@ -38,7 +41,7 @@ for target in "${targets[@]}"; do
   # element length in the file (8 GiB for a 1 KB file, of which it fills a few
   # bytes), which is address space, not memory.
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
-      -malloc_limit_mb=16384 -timeout="$timeout" \
+      -malloc_limit_mb=16384 -timeout="$timeout" -seed="$seed" \
       -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
       "$build/work/$target" "$build/corpus/$target" >"$log" 2>&1; then
     tail -n 60 "$log" >&2

@@ -6,12 +6,20 @@
 
 namespace zelmor {
 
-// No bitmap may hold more pixel bytes than this: 16384 x 16384 at 4 bytes a
-// pixel. Untrusted sizes are checked against it before anything is allocated.
-inline constexpr uint64_t kMaxBitmapBytes = uint64_t{1} << 30;
+// The most pixels a picture may have: 16384 x 16384 in every build people use.
+// Fuzz builds set a much smaller figure, so that inputs declaring huge
+// pictures cost a small allocation and the fuzzers explore rather than scale.
+#ifndef ZELMOR_MAX_PICTURE_PIXELS
+#define ZELMOR_MAX_PICTURE_PIXELS (uint64_t{16384} * 16384)
+#endif
+inline constexpr uint64_t kMaxPicturePixels = ZELMOR_MAX_PICTURE_PIXELS;
+
+// No bitmap may hold more pixel bytes than this: kMaxPicturePixels at 4 bytes
+// a pixel. Untrusted sizes are checked against it before anything is allocated.
+inline constexpr uint64_t kMaxBitmapBytes = kMaxPicturePixels * 4;
 
 // No decoded picture may need more than this many bytes of pixels; a picture of
-// 16384 x 16384 at 4 bytes a pixel is exactly this large.
+// kMaxPicturePixels at 4 bytes a pixel is exactly this large.
 inline constexpr uint64_t kMaxDecodedImageBytes = kMaxBitmapBytes;
 
 // A 32-bit picture as the engines see it: bytes blue, green, red, alpha per
