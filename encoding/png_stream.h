@@ -11,7 +11,7 @@ namespace zelmor {
 // bytes depend only on the pixels. Lossless: decodes to exactly these pixels, alpha included, also
 // for fully transparent pixels (their colour bytes are kept as given). Throws
 // std::invalid_argument for non-positive sides, no pixels or a short stride; std::bad_alloc when
-// memory runs out or the picture would pass kMaxBitmapBytes (platform/bitmap.h).
+// memory runs out or the picture would pass kMaxBitmapBytes (image/bitmap.h).
 std::vector<uint8_t> EncodePngStream(const uint8_t* pixels, int32_t width, int32_t height,
                                      int32_t stride);
 
