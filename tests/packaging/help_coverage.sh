@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: help_coverage.sh ZELMOR_CLI MAN_PAGE BASH_COMPLETION ZSH_COMPLETION SOURCE_DIR
-# Fails when an option that `ZELMOR_CLI --help` prints is missing from the man
-# page (roff source, plain or gzipped) or from either completion, or when an
-# inspect code the inspector can report is not in the man page at its level.
+# Fails when an option that `ZELMOR_CLI --help` prints has no paragraph of its
+# own in the man page (roff source, plain or gzipped) or is missing from either
+# completion, or when an inspect code the inspector can report is not in the
+# man page at its level.
 set -euo pipefail
 cli=$1 man=$2 bash_completion=$3 zsh_completion=$4 source_dir=$5
 
@@ -23,6 +24,8 @@ case "$man" in
   *) page=$(cat -- "$man") ;;
 esac
 page=$(sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' <<<"$page")
+# Each option has a paragraph of its own, named on the line after its .TP.
+tags=$(awk 'previous == ".TP" { print } { previous = $0 }' <<<"$page")
 
 failed=0
 has_word() {  # TEXT WORD
@@ -31,7 +34,7 @@ has_word() {  # TEXT WORD
 for option in "${options[@]}"; do
   for place in "man page" "bash completion" "zsh completion"; do
     case $place in
-      man*) text=$page ;;
+      man*) text=$tags ;;
       bash*) text=$(cat -- "$bash_completion") ;;
       zsh*) text=$(cat -- "$zsh_completion") ;;
     esac
