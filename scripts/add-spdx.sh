@@ -14,7 +14,9 @@ while IFS= read -r file; do
     *.cpp | *.h | *.c) line="// $tag" ;;
     *) line="# $tag" ;;
   esac
-  if head -n 1 -- "$file" | grep -q '^#!'; then
+  if [ ! -s "$file" ]; then
+    printf '%s\n' "$line" >"$file"
+  elif head -n 1 -- "$file" | grep -q '^#!'; then
     # After the shebang, keeping the file's mode.
     sed -i "1a $line" -- "$file"
   else
