@@ -35,10 +35,14 @@ void CZelmorDlg::OnChoosePicture() {
   if (!chosen) {
     return;
   }
-  SetDlgItemText(IDC_EDIT_INPUT, *chosen);
-  DeriveOutputPath(*chosen);
+  OnOpenFile(*chosen);
+}
+
+void CZelmorDlg::OnOpenFile(const QString& path) {
+  SetDlgItemText(IDC_EDIT_INPUT, path);
+  DeriveOutputPath(path);
   SetDlgItemText(IDC_STATIC_STATUS,
-                 HasIcoExtension(chosen->toUtf8().toStdString())
+                 HasIcoExtension(path.toUtf8().toStdString())
                      ? QStringLiteral("已选择 ICO 文件：将仅在图标上画线（忽略尺寸/色深设置）")
                      : QStringLiteral("已选择图片，点击“生成 ICO”开始"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QStringList>
 
 namespace zelmor {
 
@@ -13,5 +14,11 @@ class CZelmorApp : public QApplication {
   // Runs the whole program; false, as there is no event loop left to enter.
   bool InitInstance();
 };
+
+class CZelmorDlg;
+
+// The file named after the program (`Zelmor PICTURE`, as the desktop entry
+// starts it) is opened once `dialog` has been set up, as if chosen.
+void OpenStartupFile(CZelmorDlg& dialog, const QStringList& arguments);
 
 }  // namespace zelmor

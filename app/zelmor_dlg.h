@@ -45,6 +45,9 @@ class CZelmorDlg : public QDialog {
 
   // Input and output selection.
   void OnChoosePicture();
+  // Takes `path` as the picture chooser's answer: the input box, the output
+  // path and the status change; nothing converts.
+  void OnOpenFile(const QString& path);
   void OnChooseOutput();
   void OnDropFiles(const QStringList& names);
 

@@ -13,6 +13,8 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev libgif-dev zlib1g-dev
   # second decoders and renderers the tests compare against
   python3-pil imagemagick icoutils librsvg2-bin libheif-examples libavif-bin libjxl-tools
+  # validators of the installed files, and the Debian package's tools
+  desktop-file-utils appstream groff man-db lintian dpkg-dev fakeroot file zsh bash-completion
 )
 
 missing=()

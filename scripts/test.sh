@@ -11,6 +11,10 @@ cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci
 
+# The installed files against their validators, and the Debian package.
+./scripts/check-spdx.sh
+./scripts/test-install.sh build/ci
+
 # The same tests, built with the sanitizers.
 cmake --preset asan
 cmake --build --preset asan
