@@ -29,7 +29,8 @@ struct SetFile {
 };
 
 std::vector<uint8_t> Png(const Bitmap& bitmap) {
-  return EncodePngStream(bitmap.data(), bitmap.width(), bitmap.height(), bitmap.stride());
+  return EncodePngStream(bitmap.data(), bitmap.width(), bitmap.height(), bitmap.stride(),
+                         PngEffort::kQuick);
 }
 
 // The picture over an opaque background, inset by the margin on every side.

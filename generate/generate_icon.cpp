@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <new>
 #include <optional>
 #include <span>
@@ -27,6 +28,35 @@ bool IsSupportedDepth(int32_t bits) {
 
 // A vector document that loaded but does not draw at some size.
 struct RenderFailed {};
+
+IconBlock QuickPngBlock(const Bitmap& canvas) {
+  return MakePngBlock(canvas.width(), canvas.height(),
+                      EncodePngStream(canvas.data(), canvas.width(), canvas.height(),
+                                      canvas.stride(), PngEffort::kQuick));
+}
+
+// One PNG per size of a macOS family, largest first. The largest costs about
+// as much as all the others, so it is encoded on a thread of its own
+// meanwhile; the bytes are the same as encoded one by one.
+std::vector<IconBlock> EncodeIcnsSizes(const std::vector<std::optional<Bitmap>>& canvases,
+                                       const std::vector<int32_t>& sizes) {
+  std::vector<IconBlock> blocks(sizes.size());
+  if (sizes.empty()) {
+    return blocks;
+  }
+  std::future<IconBlock> largest =
+      std::async(std::launch::async, [&canvases] { return QuickPngBlock(*canvases[0]); });
+  try {
+    for (std::size_t i = 1; i < sizes.size(); ++i) {
+      blocks[i] = QuickPngBlock(*canvases[i]);
+    }
+  } catch (...) {
+    largest.wait();
+    throw;
+  }
+  blocks[0] = largest.get();
+  return blocks;
+}
 
 // Renders every size once and encodes it at every depth. Only sizes that can
 // be rendered at all are kept, so the directory never announces an image the
@@ -55,12 +85,11 @@ std::vector<IconBlock> EncodeAllSizes(const EntryCanvases& canvases,
           OpenLineSurface(*canvas, PixelOffset::kHighQuality);
       DrawRandomLines(*surface, size, size, lines.minCount, lines.maxCount, lines.color);
     }
+    if (output.kind == IconFileKind::kIcns) {
+      continue;  // encoded below, once every size has its lines
+    }
     for (const int32_t bits : output.depths) {
-      if (output.kind == IconFileKind::kIcns) {
-        // Each size once; the file's elements share its stream.
-        blocks.push_back(MakePngBlock(
-            size, size, EncodePngStream(canvas->data(), size, size, canvas->stride())));
-      } else if (bits == 32 && output.pngMinSize > 0 && size >= output.pngMinSize) {
+      if (bits == 32 && output.pngMinSize > 0 && size >= output.pngMinSize) {
         blocks.push_back(MakePngBlock(
             size, size, EncodePngStream(canvas->data(), size, size, canvas->stride())));
       } else {
@@ -68,6 +97,9 @@ std::vector<IconBlock> EncodeAllSizes(const EntryCanvases& canvases,
             MakeBitmapBlock(EncodeIconImage(canvas->data(), size, canvas->stride(), bits), bits));
       }
     }
+  }
+  if (output.kind == IconFileKind::kIcns) {
+    blocks = EncodeIcnsSizes(rendered, sizes);
   }
   return blocks;
 }
