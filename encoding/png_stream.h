@@ -15,7 +15,7 @@ namespace zelmor {
 //
 // `effort` trades size for time: kSmallest ranks several row filters and
 // deflates hard, for icon entries, where every byte is kept in a resource;
-// kQuick takes adaptive filtering and zlib's default matching in one pass, for
+// kQuick takes adaptive filtering and zlib's quick lazy matching in one pass, for
 // the large pictures of a macOS family or a web set, several times faster.
 enum class PngEffort { kSmallest, kQuick };
 std::vector<uint8_t> EncodePngStream(const uint8_t* pixels, int32_t width, int32_t height,

@@ -49,8 +49,10 @@ constexpr DeflateConfig kRankingConfig = {1, 4, 4, 8, 4};
 // instead of 4096, which costs five times as much on gradients with grain for
 // 6% less. Above level 7, which ImageMagick uses, in every parameter.
 constexpr DeflateConfig kFinalConfig = {9, 16, 128, 258, 256};
-// The one pass of PngEffort::kQuick: zlib's level 6, its default.
-constexpr DeflateConfig kQuickConfig = {6, 8, 16, 128, 128};
+// The one pass of PngEffort::kQuick: zlib's level 4, the quickest lazy
+// matcher. On a grainy 1024 px picture it takes 40% of level 6's time for an
+// 11% larger stream; on flat artwork the two are within 1%.
+constexpr DeflateConfig kQuickConfig = {4, 4, 4, 16, 16};
 
 // zlib's window and hash table, and the memory they take, sized to the
 // filtered rows: a window larger than the data finds nothing more, and the
