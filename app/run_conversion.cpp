@@ -2,6 +2,7 @@
 // and the status texts around it.
 #include <QString>
 #include <QStringList>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "app/control_ids.h"
 #include "app/more_options.h"
 #include "app/zelmor_dlg.h"
+#include "encoding/icns_format.h"
+#include "generate/icon_file_kind.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -59,8 +62,6 @@ int CZelmorDlg::Convert(const QStringList& inputPaths, bool merge) {
     }
   }
   const std::string& input = inputs.front();
-  // A merge takes an .ico's entries as sources; only a lone .ico is redrawn.
-  const bool icoMode = !merge && HasIcoExtension(input);
 
   const bool linesEnabled = IsDlgButtonChecked(IDC_CHECK_LINES) == 1;
   int32_t minCount = 0;
@@ -88,6 +89,11 @@ int CZelmorDlg::Convert(const QStringList& inputPaths, bool merge) {
     outputPath = GetDlgItemText(IDC_EDIT_OUTPUT);
   }
   const std::string output = ToUtf8(outputPath);
+  // The output's extension picks the kind of file. A merge takes an .ico's
+  // entries as sources, and so does a cursor or .icns made from an icon; only
+  // a lone .ico written as an icon is redrawn.
+  const IconFileKind kind = IconFileKindOf(output);
+  const bool icoMode = !merge && HasIcoExtension(input) && kind == IconFileKind::kIco;
 
   if (icoMode) {
     SetStatusNow(QStringLiteral("正在处理 ICO 文件（仅画线）..."));
@@ -121,6 +127,17 @@ int CZelmorDlg::Convert(const QStringList& inputPaths, bool merge) {
     bitDepth = 24;
   }
 
+  IconOutputSettings settings = OutputSettings(m_moreOptions, bitDepth);
+  settings.kind = kind;
+  if (kind == IconFileKind::kIcns) {
+    // A macOS family is the whole set of its sizes in 32-bit PNG; the ticks
+    // and depth choose the entries of a Windows icon.
+    const std::span<const int32_t> family = IcnsSizes();
+    sizes.assign(family.begin(), family.end());
+    settings.depths = {32};
+    settings.pngMinSize = 0;
+  }
+
   SetStatusNow(QStringLiteral("正在生成，请稍候..."));
   const LineOverlaySettings lines{linesEnabled, minCount, maxCount, m_lineColor};
   struct MergeScope {
@@ -128,11 +145,11 @@ int CZelmorDlg::Convert(const QStringList& inputPaths, bool merge) {
     ~MergeScope() { merging = false; }
   } scope{merging_};
   merging_ = merge;
-  const bool done = engines_.GenerateIconFile(inputs, output, lines, sizes,
-                                              OutputSettings(m_moreOptions, bitDepth));
+  const bool done = engines_.GenerateIconFile(inputs, output, lines, sizes, settings);
   SetDlgItemText(IDC_STATIC_STATUS, done ? QStringLiteral("生成成功：%1").arg(outputPath)
                                          : QStringLiteral("生成失败，请检查参数"));
-  if (done) {
+  // The inspector reads icons and cursors, not macOS families.
+  if (done && kind != IconFileKind::kIcns) {
     NoteWrittenIcon(outputPath);
   }
   return done ? 1 : 0;

@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "encoding/icns_format.h"
+#include "generate/icon_file_kind.h"
 
 namespace zelmor::cli {
 namespace {
@@ -64,7 +70,61 @@ std::optional<std::vector<int32_t>> ParseSizes(std::string_view text) {
   if (text == "favicon") {
     return std::vector<int32_t>(std::begin(kFaviconSizes), std::end(kFaviconSizes));
   }
-  return ParseNumberList(text, [](uint32_t size) { return size >= 1 && size <= 256; });
+  // Up to the largest .icns image; what the output kind takes is checked once
+  // the output is known.
+  return ParseNumberList(text, [](uint32_t size) { return size >= 1 && size <= 1024; });
+}
+
+bool IsIcnsSize(int32_t size) {
+  const std::span<const int32_t> sizes = IcnsSizes();
+  return std::find(sizes.begin(), sizes.end(), size) != sizes.end();
+}
+
+std::optional<std::pair<int32_t, int32_t>> ParseHotspot(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const auto x = ParseUnsigned(text.substr(0, comma));
+  const auto y = ParseUnsigned(text.substr(comma + 1));
+  constexpr uint32_t kLargest = 65535;
+  if (!x || !y || *x > kLargest || *y > kLargest) {
+    return std::nullopt;
+  }
+  return std::pair(static_cast<int32_t>(*x), static_cast<int32_t>(*y));
+}
+
+// Checks what the output kind refuses, once every option is read.
+bool CheckOutputKind(CliOptions& options, bool sizesGiven, const std::string& sizesText,
+                     bool hotspotGiven, std::string& error) {
+  if (hotspotGiven && options.kind != IconFileKind::kCur) {
+    error = "--hotspot is for cursors: give -o NAME.cur";
+    return false;
+  }
+  if (options.kind != IconFileKind::kIcns) {
+    if (std::any_of(options.sizes.begin(), options.sizes.end(),
+                    [](int32_t size) { return size > 256; })) {
+      error = "bad size list '" + sizesText + "': use edge lengths from 1 to 256, or all";
+      return false;
+    }
+    return true;
+  }
+  if (options.depths != std::vector<int32_t>{32}) {
+    error = "-d below 32 is for .ico and .cur files: an .icns holds 32-bit PNG images only";
+    return false;
+  }
+  if (options.pngMinSize != 0) {
+    error = "--png is for .ico and .cur files: every .icns image is a PNG already";
+    return false;
+  }
+  if (!sizesGiven) {
+    const std::span<const int32_t> all = IcnsSizes();
+    options.sizes.assign(all.begin(), all.end());
+  } else if (!std::all_of(options.sizes.begin(), options.sizes.end(), IsIcnsSize)) {
+    error = "bad size list '" + sizesText + "' for .icns: use 16, 32, 64, 128, 256, 512 or 1024";
+    return false;
+  }
+  return true;
 }
 
 std::optional<std::vector<int32_t>> ParseDepths(std::string_view text) {
@@ -101,6 +161,13 @@ bool ParseLines(std::string_view text, CliOptions& options) {
   return true;
 }
 
+std::optional<uint32_t> ParseRgb(std::string_view text) {
+  if (text.size() != 6) {
+    return std::nullopt;
+  }
+  return ParseUnsigned(text, 16);
+}
+
 std::optional<COLORREF> ParseColor(std::string_view text) {
   if (text.size() != 6) {
     return std::nullopt;
@@ -123,6 +190,8 @@ const char kUsage[] =
     "\n"
     "  -o, --output PATH    output file (only with one INPUT, or with --merge); default:\n"
     "                       the input's folder and base name followed by 生成.ico\n"
+    "                       NAME.icns: a macOS icon family (sizes 16 to 1024, default all\n"
+    "                       seven); NAME.cur: a Windows cursor\n"
     "  -s, --sizes LIST     comma-separated edge lengths from 1 to 256, or a preset:\n"
     "                       \"all\" (16,24,32,48,64,96,128,256),\n"
     "                       \"windows\" (16,20,24,32,40,48,64,96,256), \"favicon\" (16,32,48);\n"
@@ -140,8 +209,15 @@ const char kUsage[] =
     "      --seed N         seed of the line generator; default: the clock\n"
     "  -j, --jobs N         convert up to N inputs at once, 1 to 64; default 1; the\n"
     "                       output and the lines drawn are the same for any N\n"
+    "      --hotspot X,Y    (NAME.cur) the cursor's hotspot in the picture's pixels,\n"
+    "                       scaled to each size; default 0,0\n"
     "  -h, --help           show this help\n"
     "      --version        show the version\n"
+    "\n"
+    "Usage: zelmor-cli --favicon DIR MASTER [--background RRGGBB] [--fit MODE]\n"
+    "Writes favicon.ico, apple-touch-icon.png, icon-192.png, icon-512.png, icon.svg\n"
+    "(an SVG MASTER) and site.webmanifest into DIR; prints the <link> lines.\n"
+    "      --background RRGGBB  behind the apple-touch icon; default FFFFFF\n"
     "\n"
     "Usage: zelmor-cli --inspect [--json] [--preview SHEET.png] ICON...\n"
     "Lists every entry of each icon and names what consumers refuse; writes nothing.\n"
@@ -153,6 +229,12 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                                           std::string& error) {
   CliOptions options;
   bool output_given = false;
+  bool sizes_given = false;
+  bool hotspot_given = false;
+  bool background_given = false;
+  std::string sizes_text;
+  // The first option that has no meaning for --favicon.
+  std::string not_for_favicon;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     std::optional<std::string> inline_value;
@@ -188,6 +270,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
       }
       options.output = text;
       output_given = true;
+      not_for_favicon = not_for_favicon.empty() ? arg : not_for_favicon;
     } else if (arg == "-s" || arg == "--sizes") {
       if (!value(text)) return std::nullopt;
       auto sizes = ParseSizes(text);
@@ -196,6 +279,9 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
         return std::nullopt;
       }
       options.sizes = std::move(*sizes);
+      sizes_given = true;
+      sizes_text = text;
+      not_for_favicon = not_for_favicon.empty() ? arg : not_for_favicon;
     } else if (arg == "-d" || arg == "--depth") {
       if (!value(text)) return std::nullopt;
       auto depths = ParseDepths(text);
@@ -204,6 +290,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
         return std::nullopt;
       }
       options.depths = std::move(*depths);
+      not_for_favicon = not_for_favicon.empty() ? arg : not_for_favicon;
     } else if (arg == "--png") {
       if (!value(text)) return std::nullopt;
       const auto size = ParseUnsigned(text);
@@ -212,6 +299,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
         return std::nullopt;
       }
       options.pngMinSize = static_cast<int32_t>(*size);
+      not_for_favicon = not_for_favicon.empty() ? arg : not_for_favicon;
     } else if (arg == "--fit") {
       if (!value(text)) return std::nullopt;
       const auto fit = ParseFit(text);
@@ -222,12 +310,14 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
       options.fit = *fit;
     } else if (arg == "-m" || arg == "--merge") {
       options.merge = true;
+      not_for_favicon = not_for_favicon.empty() ? arg : not_for_favicon;
     } else if (arg == "-l" || arg == "--lines") {
       if (!value(text)) return std::nullopt;
       if (!ParseLines(text, options)) {
         error = "bad line counts '" + text + "': use MIN-MAX, two whole numbers";
         return std::nullopt;
       }
+      not_for_favicon = not_for_favicon.empty() ? arg : not_for_favicon;
     } else if (arg == "-c" || arg == "--color") {
       if (!value(text)) return std::nullopt;
       const auto color = ParseColor(text);
@@ -253,6 +343,36 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
         return std::nullopt;
       }
       options.jobs = static_cast<int>(*jobs);
+    } else if (arg == "--hotspot") {
+      if (!value(text)) return std::nullopt;
+      const auto hotspot = ParseHotspot(text);
+      if (!hotspot) {
+        error = "bad hotspot '" + text + "': use X,Y, two whole numbers from 0 to 65535";
+        return std::nullopt;
+      }
+      std::tie(options.hotspotX, options.hotspotY) = *hotspot;
+      hotspot_given = true;
+      not_for_favicon = not_for_favicon.empty() ? arg : not_for_favicon;
+    } else if (arg == "--favicon") {
+      if (!value(options.faviconFolder)) return std::nullopt;
+      if (i + 1 >= args.size()) {
+        error = "option --favicon needs a folder and a picture";
+        return std::nullopt;
+      }
+      options.faviconMaster = args[++i];
+      if (options.faviconFolder.empty() || options.faviconMaster.empty()) {
+        error = "option --favicon needs a folder and a picture";
+        return std::nullopt;
+      }
+    } else if (arg == "--background") {
+      if (!value(text)) return std::nullopt;
+      const auto rgb = ParseRgb(text);
+      if (!rgb) {
+        error = "bad background '" + text + "': use six hex digits RRGGBB";
+        return std::nullopt;
+      }
+      options.background = *rgb;
+      background_given = true;
     } else if (arg == "--") {
       options.inputs.insert(options.inputs.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                             args.end());
@@ -266,6 +386,28 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   }
   if (options.help || options.version) {
     return options;
+  }
+  if (!options.faviconFolder.empty()) {
+    if (!options.inputs.empty()) {
+      error = "--favicon takes its picture as MASTER, and no other INPUT";
+      return std::nullopt;
+    }
+    if (!not_for_favicon.empty()) {
+      error = "--favicon writes a fixed set and takes no " + not_for_favicon +
+              " (only --background and --fit)";
+      return std::nullopt;
+    }
+    return options;
+  }
+  if (background_given) {
+    error = "--background goes with --favicon";
+    return std::nullopt;
+  }
+  if (output_given) {
+    options.kind = IconFileKindOf(options.output);
+  }
+  if (!CheckOutputKind(options, sizes_given, sizes_text, hotspot_given, error)) {
+    return std::nullopt;
   }
   if (options.inputs.empty()) {
     error = "no input file";

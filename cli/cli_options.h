@@ -24,6 +24,14 @@ struct CliOptions {
   COLORREF color = 0x0000FF;     // red
   std::optional<uint32_t> seed;  // none: the clock
   int jobs = 1;                  // inputs converted at once
+  // What -o's extension asks for; an icon when there is no -o.
+  IconFileKind kind = IconFileKind::kIco;
+  int32_t hotspotX = 0;  // a cursor's hotspot, in the picture's pixels
+  int32_t hotspotY = 0;
+  // --favicon DIR MASTER: the web's icon set instead of INPUTs.
+  std::string faviconFolder;  // empty: not asked for
+  std::string faviconMaster;
+  uint32_t background = 0xFFFFFF;  // RRGGBB behind the apple-touch icon
   bool help = false;
   bool version = false;
 };

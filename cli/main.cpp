@@ -13,6 +13,7 @@
 #include "cli/file_order.h"
 #include "cli/inspect_command.h"
 #include "cli/job_pool.h"
+#include "generate/favicon_set.h"
 #include "generate/generate_icon.h"
 #include "lines/line_random.h"
 #include "lines/line_random_turn.h"
@@ -61,13 +62,18 @@ JobOutput Convert(const CliOptions& options, const std::vector<std::string>& inp
       });
   converted = false;
   try {
-    if (!options.merge && zelmor::HasIcoExtension(first)) {
+    // An .ico input is redrawn as an icon; for another kind its entries are
+    // the sources, as in a merge.
+    if (!options.merge && zelmor::HasIcoExtension(first) &&
+        options.kind == zelmor::IconFileKind::kIco) {
       converted = zelmor::OverlayLinesOnIconFile(first, output, options.color, options.minCount,
                                                  options.maxCount, options.pngMinSize);
     } else {
       const zelmor::LineOverlaySettings lines{options.lines, options.minCount, options.maxCount,
                                               options.color};
-      const zelmor::IconOutputSettings settings{options.depths, options.pngMinSize, options.fit};
+      const zelmor::IconOutputSettings settings{options.depths,   options.pngMinSize,
+                                                options.fit,      options.kind,
+                                                options.hotspotX, options.hotspotY};
       converted = zelmor::GenerateIconFile(inputs, output, lines, options.sizes, settings);
     }
   } catch (const zelmor::FileError& error) {
@@ -81,6 +87,35 @@ JobOutput Convert(const CliOptions& options, const std::vector<std::string>& inp
     result.out = output + "\n";
   }
   return result;
+}
+
+// Writes the web's icon set and prints its <link> lines.
+int WriteFavicons(const CliOptions& options) {
+  JobOutput result;
+  bool written = false;
+  {
+    const zelmor::ScopedMessageSink sink(
+        [&options, &result](const std::string& text, zelmor::MessageIcon) {
+          const std::string& subject = zelmor::MessageSubject();
+          AddError(result.err, subject.empty() ? options.faviconMaster : subject, text);
+        });
+    try {
+      const std::optional<std::string> links = zelmor::WriteFaviconSet(
+          options.faviconFolder, options.faviconMaster, options.background, options.fit);
+      if (links) {
+        result.out = *links;
+        written = true;
+      }
+    } catch (const zelmor::FileError& error) {
+      AddError(result.err, options.faviconMaster, error.UserText());
+    } catch (const std::bad_alloc&) {
+      AddError(result.err, options.faviconMaster, "Not enough memory to create the icon.");
+    } catch (const std::exception& error) {
+      AddError(result.err, options.faviconMaster, error.what());
+    }
+  }
+  Print(result);
+  return written ? kExitOk : kExitFailed;
 }
 
 // Converts each input on its own, `options.jobs` at a time, and prints as the
@@ -145,6 +180,10 @@ int main(int argc, char* argv[]) {
   if (options->version) {
     std::printf("zelmor-cli %s\n", ZELMOR_VERSION);
     return kExitOk;
+  }
+
+  if (!options->faviconFolder.empty()) {
+    return WriteFavicons(*options);
   }
 
   const uint32_t seed = options->seed ? *options->seed : static_cast<uint32_t>(std::time(nullptr));

@@ -195,7 +195,7 @@ IconBlock MakePngBlock(int32_t width, int32_t height, std::vector<uint8_t> png) 
   return IconBlock{entry, std::move(png)};
 }
 
-void WriteIconBlocks(std::span<const IconBlock> blocks, const ByteSink& sink) {
+void WriteIconBlocks(std::span<const IconBlock> blocks, const ByteSink& sink, uint16_t type) {
   std::vector<uint32_t> lengths;
   lengths.reserve(blocks.size());
   for (const IconBlock& block : blocks) {
@@ -208,7 +208,7 @@ void WriteIconBlocks(std::span<const IconBlock> blocks, const ByteSink& sink) {
 
   std::vector<uint8_t> head;
   head.reserve(kIconDirBytes + size_t{kIconDirEntryBytes} * blocks.size());
-  AppendIconDir(head, ICONDIR{0, 1, static_cast<uint16_t>(blocks.size())});
+  AppendIconDir(head, ICONDIR{0, type, static_cast<uint16_t>(blocks.size())});
   for (size_t i = 0; i < blocks.size(); ++i) {
     ICONDIRENTRY entry = blocks[i].entry;
     entry.dwBytesInRes = lengths[i];

@@ -101,8 +101,11 @@ IconBlock MakeBitmapBlock(const IconImageData& image, int bits);
 IconBlock MakePngBlock(int32_t width, int32_t height, std::vector<uint8_t> png);
 
 // Lays out a whole ICO file of `blocks`, in order, as WriteIconFile does.
+// `type` is the directory's idType: 1 for an icon, kCursorType for a cursor,
+// whose entries carry the hotspot in wPlanes (x) and wBitCount (y).
 // Throws std::invalid_argument for more than 65535 blocks or a file past
 // 4 GiB, before anything reaches the sink.
-void WriteIconBlocks(std::span<const IconBlock> blocks, const ByteSink& sink);
+inline constexpr uint16_t kCursorType = 2;
+void WriteIconBlocks(std::span<const IconBlock> blocks, const ByteSink& sink, uint16_t type = 1);
 
 }  // namespace zelmor

@@ -49,6 +49,10 @@ constexpr DeflateConfig kRankingConfig = {1, 4, 4, 8, 4};
 // instead of 4096, which costs five times as much on gradients with grain for
 // 6% less. Above level 7, which ImageMagick uses, in every parameter.
 constexpr DeflateConfig kFinalConfig = {9, 16, 128, 258, 256};
+// The one pass of PngEffort::kQuick: zlib's level 4, the quickest lazy
+// matcher. On a grainy 1024 px picture it takes 40% of level 6's time for an
+// 11% larger stream; on flat artwork the two are within 1%.
+constexpr DeflateConfig kQuickConfig = {4, 4, 4, 16, 16};
 
 // zlib's window and hash table, and the memory they take, sized to the
 // filtered rows: a window larger than the data finds nothing more, and the
@@ -191,7 +195,7 @@ std::size_t RunPass(const Picture& picture, PngRowFilter filter, const DeflateCo
 }  // namespace
 
 std::vector<uint8_t> EncodePngStream(const uint8_t* pixels, int32_t width, int32_t height,
-                                     int32_t stride) {
+                                     int32_t stride, PngEffort effort) {
   if (pixels == nullptr || width <= 0 || height <= 0) {
     throw std::invalid_argument("EncodePngStream: no pixels or a non-positive side");
   }
@@ -210,7 +214,11 @@ std::vector<uint8_t> EncodePngStream(const uint8_t* pixels, int32_t width, int32
   std::vector<uint8_t> scratch;
   PngRowFilter chosen = kFilterChoices[0];
   std::size_t chosenSize = SIZE_MAX;
+  const bool quick = effort == PngEffort::kQuick;
   for (const PngRowFilter filter : kFilterChoices) {
+    if (quick) {
+      break;  // adaptive filtering, unranked
+    }
     const DeflateConfig& config = filter == PngRowFilter::kNone ? kFinalConfig : kRankingConfig;
     const std::size_t end = RunPass(picture, filter, config, true, chosenSize, scratch);
     if (end != 0 && end - kPrefixBytes < chosenSize) {
@@ -219,7 +227,8 @@ std::vector<uint8_t> EncodePngStream(const uint8_t* pixels, int32_t width, int32
     }
   }
   std::vector<uint8_t> best;
-  const std::size_t bestEnd = RunPass(picture, chosen, kFinalConfig, false, SIZE_MAX, best);
+  const std::size_t bestEnd =
+      RunPass(picture, chosen, quick ? kQuickConfig : kFinalConfig, false, SIZE_MAX, best);
 
   // The pass wrote its deflate data after room for the signature, IHDR
   // and the IDAT header; fill those in and close with the CRC and IEND.

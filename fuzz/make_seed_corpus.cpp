@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "encoding/icns_format.h"
 #include "encoding/ico_format.h"
 #include "encoding/icon_image.h"
 #include "encoding/palette.h"
+#include "encoding/png_stream.h"
 #include "tests/support/bmp_file.h"
 #include "tests/support/ico_builder.h"
 #include "tests/support/library_picture_writer.h"
@@ -532,6 +534,24 @@ int WriteScaledJpegSeeds(const fs::path& folder, const fs::path& scratch) {
   return out.count();
 }
 
+// Families as the writer lays them out, and the element lists the second
+// reading of the same bytes makes of them.
+int WriteIcnsSeeds(const fs::path& folder) {
+  CorpusWriter out(folder);
+  const Bitmap picture = Gradient(4, 4);
+  const std::vector<uint8_t> png = zelmor::EncodePngStream(picture.data(), 4, 4, picture.stride());
+  std::vector<zelmor::IcnsElement> elements;
+  for (const int32_t size : zelmor::IcnsSizes()) {
+    for (const std::string& type : zelmor::IcnsTypesForSize(size)) {
+      elements.push_back({type, png});
+      out.Add("family-" + std::to_string(elements.size()), zelmor::BuildIcnsFile(elements));
+    }
+  }
+  out.Add("empty-family", zelmor::BuildIcnsFile({}));
+  out.Add("element-list", {0, 3, 'a', 'b', 'c', 200, 2, 'i', 'c', 'n', 'V', 1, 2, 7, 0});
+  return out.count();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -556,12 +576,13 @@ int main(int argc, char* argv[]) {
       WriteLibraryFormatSeeds(root / "fuzz_decode_jxl", scratch.path(), "jxl"),
       WriteStreamedPngSeeds(root / "fuzz_streamed_png"),
       WriteScaledJpegSeeds(root / "fuzz_scaled_jpeg", scratch.path()),
+      WriteIcnsSeeds(root / "fuzz_icns_roundtrip"),
   };
   std::printf(
       "seeds: %d entry blocks, %d icons, %d pictures, %d round trips, %d inspected icons, "
       "%d vector documents, %d BMPs, %d TGAs, %d metadata, %d heif, %d avif, %d jxl, %d PNGs "
-      "by rows, %d scaled JPEGs\n",
+      "by rows, %d scaled JPEGs, %d icns\n",
       counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6], counts[7],
-      counts[8], counts[9], counts[10], counts[11], counts[12], counts[13]);
+      counts[8], counts[9], counts[10], counts[11], counts[12], counts[13], counts[14]);
   return 0;
 }

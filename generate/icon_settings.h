@@ -12,6 +12,10 @@ enum class FitMode {
   kCover,    // scaled uniformly to fill, centred, what overflows cut off
 };
 
+// The file an icon is written as: a Windows icon, a Windows cursor (the same
+// container with a hotspot) or a macOS icon family of PNG elements.
+enum class IconFileKind { kIco, kCur, kIcns };
+
 // What an icon is written as, beyond its sizes and lines: the one record the
 // front ends hand to the engines. Its defaults write what the dialog always
 // wrote.
@@ -23,6 +27,11 @@ struct IconOutputSettings {
   // 0 for none.
   int32_t pngMinSize = 0;
   FitMode fit = FitMode::kStretch;
+  IconFileKind kind = IconFileKind::kIco;
+  // A cursor's hotspot in the pixels of the first input's picture, scaled to
+  // each size (rounded, kept inside the image).
+  int32_t hotspotX = 0;
+  int32_t hotspotY = 0;
 };
 
 }  // namespace zelmor

@@ -55,7 +55,8 @@ class Inspector {
       result_.type = ReadU16(bytes_.data() + 2);
       result_.count = ReadU16(bytes_.data() + 4);
     }
-    const IcoFault fault = CheckIcoDirectory(bytes_);
+    const IcoFault fault = CheckIcoDirectory(bytes_, IcoDirectoryKinds::kIconOrCursor);
+    cursor_ = result_.type == kIcoCursorType;
     if (fault != IcoFault::kNone) {
       Add(FindingLevel::kError, "not-an-icon", std::nullopt, NotIconReason(fault));
     }
@@ -91,7 +92,7 @@ class Inspector {
         return "the file is " + std::to_string(bytes_.size()) +
                " bytes, shorter than the 6-byte header";
       case IcoFault::kNotIcon:
-        return "idType is " + std::to_string(*result_.type) + ", not 1 (2 is a cursor)";
+        return "idType is " + std::to_string(*result_.type) + ", neither 1 (icon) nor 2 (cursor)";
       case IcoFault::kNoEntries:
         return "the directory holds no entries";
       default:
@@ -127,12 +128,13 @@ class Inspector {
     InspectedEntry entry;
     entry.index = index;
     entry.directory = ReadIcoDirEntry(bytes_, index);
+    entry.hotspot = ReadCursorHotspot(bytes_, index);
     const IcoDirEntry& dir = entry.directory;
     if (dir.reserved != 0) {
       AddFor(index, FindingLevel::kWarning, "reserved-not-zero",
              "bReserved is " + std::to_string(dir.reserved) + ", not 0");
     }
-    if (dir.planes != 1) {
+    if (!cursor_ && dir.planes != 1) {
       AddFor(index, FindingLevel::kWarning, "planes-not-one",
              "wPlanes is " + std::to_string(dir.planes) + ", not 1");
     }
@@ -189,7 +191,7 @@ class Inspector {
     if (entry.bits) {
       const uint16_t bits = *entry.bits;
       std::string wrong;
-      if (dir.bitCount != 0 && dir.bitCount != bits) {
+      if (!cursor_ && dir.bitCount != 0 && dir.bitCount != bits) {
         wrong = "wBitCount is " + std::to_string(dir.bitCount);
       }
       if (dir.colorCount != ExpectedColorCount(bits)) {
@@ -237,7 +239,7 @@ class Inspector {
     const bool has256 = std::any_of(entries.begin(), entries.end(), [](const InspectedEntry& e) {
       return e.width == kLargeSide && e.height == kLargeSide;
     });
-    if (!has256) {
+    if (!has256 && !cursor_) {
       Add(FindingLevel::kWarning, "no-256", std::nullopt,
           "no 256x256 entry, which electron-builder requires");
     }
@@ -277,6 +279,7 @@ class Inspector {
 
   std::span<const uint8_t> bytes_;
   IconInspection result_;
+  bool cursor_ = false;  // idType 2: planes and bit count hold the hotspot
   std::vector<std::vector<Finding>> per_entry_;
   std::vector<ByteRange> ranges_;
   std::map<std::pair<uint32_t, uint32_t>, DecodedBlock> decoded_;

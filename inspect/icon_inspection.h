@@ -31,6 +31,8 @@ struct InspectedEntry {
   std::optional<uint16_t> bits;
   bool png = false;
   IcoDirEntry directory;
+  // A cursor entry's hotspot (its directory's planes and bit count).
+  std::optional<CursorHotspot> hotspot;
 };
 
 struct IconInspection {
@@ -44,7 +46,7 @@ struct IconInspection {
   bool HasError() const;
 };
 
-// Lists every entry of the ICO file held in `bytes` and names every fault
+// Lists every entry of the ICO or CUR file held in `bytes` and names every fault
 // found, errors first among those of the file, then entry by entry, then those
 // of the icon as a whole. Never fails: a file that is no icon gets the
 // not-an-icon error and no entries. Decodes each block (one at a time) through
@@ -53,7 +55,9 @@ struct IconInspection {
 // Errors: not-an-icon, entry-outside-file, entry-undecodable, entries-overlap,
 // size-mismatch, png-not-rgba. Warnings: reserved-not-zero, planes-not-one,
 // bits-mismatch, duplicate-entry, not-square, no-256, png-small-entry,
-// over-1mib, ascending-order, unused-bytes.
+// over-1mib, ascending-order, unused-bytes. A cursor's planes and bit count
+// hold its hotspot, so planes-not-one and the bit-count half of bits-mismatch
+// are not looked for there, nor no-256, which is about icons.
 IconInspection InspectIcon(std::span<const uint8_t> bytes);
 
 }  // namespace zelmor

@@ -47,6 +47,13 @@ std::string EntryJson(const InspectedEntry& entry) {
                                 Field("colors", std::to_string(dir.colorCount)) + ", " +
                                 Field("planes", std::to_string(dir.planes)) + ", " +
                                 Field("bits", std::to_string(dir.bitCount)) + "}") +
+         // Only cursors have one, so an icon's object is as it always was.
+         (entry.hotspot ? ", " + Field("hotspot", "{" +
+                                                     Field("x", std::to_string(entry.hotspot->x)) +
+                                                     ", " +
+                                                     Field("y", std::to_string(entry.hotspot->y)) +
+                                                     "}")
+                        : std::string()) +
          "}";
 }
 

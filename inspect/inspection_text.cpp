@@ -29,6 +29,10 @@ std::string DirectoryDisagreement(const InspectedEntry& entry) {
   if (!bitsKnown || dir.colorCount != colours) {
     add("colours " + std::to_string(dir.colorCount));
   }
+  if (entry.hotspot) {
+    add("hotspot " + std::to_string(entry.hotspot->x) + "," + std::to_string(entry.hotspot->y));
+    return " (directory: " + parts + ")";
+  }
   if (!known || dir.planes != 1) {
     add("planes " + std::to_string(dir.planes));
   }

@@ -51,11 +51,12 @@ IcoFault ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
   return IcoFault::kNone;
 }
 
-IcoFault CheckIcoDirectory(std::span<const uint8_t> bytes) {
+IcoFault CheckIcoDirectory(std::span<const uint8_t> bytes, IcoDirectoryKinds kinds) {
   if (bytes.size() < kIcoHeaderBytes) {
     return IcoFault::kTooSmall;
   }
-  if (ReadU16(bytes.data() + 2) != 1) {
+  const uint16_t type = ReadU16(bytes.data() + 2);
+  if (type != kIcoIconType && !(kinds == IcoDirectoryKinds::kIconOrCursor && type == kIcoCursorType)) {
     return IcoFault::kNotIcon;
   }
   const uint16_t count = ReadU16(bytes.data() + 4);
@@ -66,6 +67,14 @@ IcoFault CheckIcoDirectory(std::span<const uint8_t> bytes) {
     return IcoFault::kTruncatedDirectory;
   }
   return IcoFault::kNone;
+}
+
+std::optional<CursorHotspot> ReadCursorHotspot(std::span<const uint8_t> bytes, uint32_t index) {
+  if (bytes.size() < kIcoHeaderBytes || ReadU16(bytes.data() + 2) != kIcoCursorType) {
+    return std::nullopt;
+  }
+  const IcoDirEntry entry = ReadIcoDirEntry(bytes, index);
+  return CursorHotspot{entry.planes, entry.bitCount};
 }
 
 IcoDirEntry ReadIcoDirEntry(std::span<const uint8_t> bytes, uint32_t index) {

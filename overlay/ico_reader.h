@@ -16,7 +16,7 @@ enum class IcoFault {
   kMissing,             // no file or folder at the path
   kCannotOpen,          // a folder, no permission, or longer than 32-bit offsets reach
   kTooSmall,            // shorter than the 6-byte header
-  kNotIcon,             // idType is not 1
+  kNotIcon,             // idType is not 1 (nor 2, where cursors are taken)
   kNoEntries,           // idCount is 0
   kTruncatedDirectory,  // the directory runs past the end
 };
@@ -45,8 +45,28 @@ inline constexpr uint64_t kIcoDirEntryBytes = 16;
 // propagates.
 IcoFault ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
 
+inline constexpr uint16_t kIcoIconType = 1;
+inline constexpr uint16_t kIcoCursorType = 2;
+
+// Which idType values a reader takes. The overlay engine redraws icons only;
+// readers that merely look (inspect, extract) take cursors too, whose
+// directory is the icon's with the hotspot in place of planes and bit count.
+enum class IcoDirectoryKinds { kIconOnly, kIconOrCursor };
+
 // Checks the header and that the whole directory lies inside `bytes`.
-IcoFault CheckIcoDirectory(std::span<const uint8_t> bytes);
+// kNotIcon for an idType that `kinds` does not take.
+IcoFault CheckIcoDirectory(std::span<const uint8_t> bytes,
+                           IcoDirectoryKinds kinds = IcoDirectoryKinds::kIconOnly);
+
+// A cursor's hotspot, in pixels from the image's top-left corner.
+struct CursorHotspot {
+  uint16_t x = 0;
+  uint16_t y = 0;
+};
+
+// The hotspot of directory entry `index` (below idCount) when `bytes` is a
+// cursor (idType 2): its wPlanes and wBitCount. Nothing for an icon.
+std::optional<CursorHotspot> ReadCursorHotspot(std::span<const uint8_t> bytes, uint32_t index);
 
 // Directory entry `index` of bytes that CheckIcoDirectory accepted, for an
 // index below idCount. Throws std::invalid_argument for an index past the

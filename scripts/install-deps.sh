@@ -15,6 +15,8 @@ packages=(
   python3-pil imagemagick icoutils librsvg2-bin libheif-examples libavif-bin libjxl-tools
   # validators of the installed files, and the Debian package's tools
   desktop-file-utils appstream groff man-db lintian dpkg-dev fakeroot file zsh bash-completion
+  # outside readers of .icns, .cur and the web set
+  icnsutils wine64 gcc-mingw-w64-x86-64 chromium
 )
 
 missing=()

@@ -237,5 +237,60 @@ TEST_F(RunConversionTest, EngineFailureShowsItsMessageThenTheFailureStatus) {
   }
 }
 
+// The output's extension picks the file kind; a macOS family takes all its
+// sizes at 32 bits whatever is ticked, and an icon written as a cursor or
+// family is a source, not redrawn.
+TEST_F(RunConversionTest, OutputExtensionPicksTheFileKind) {
+  struct Case {
+    const char* input;
+    const char* output;
+    IconFileKind kind;
+    bool overlay;
+  };
+  const Case cases[] = {
+      {"p.png", "out.ico", IconFileKind::kIco, false},
+      {"p.png", "out.ICNS", IconFileKind::kIcns, false},
+      {"p.png", "out.cur", IconFileKind::kCur, false},
+      {"App.ico", "out.Cur", IconFileKind::kCur, false},
+      {"App.ico", "out.icns", IconFileKind::kIcns, false},
+      {"App.ico", "out.ico", IconFileKind::kIco, true},
+  };
+  const QString picture = MakePicture("p.png");
+  const QString icon = MakeIcon("App.ico");
+  engines_.result = true;
+  Click(IDC_RADIO_DEPTH8);
+  for (const Case& c : cases) {
+    SetText(IDC_EDIT_INPUT, std::string(c.input) == "p.png" ? picture : icon);
+    SetText(IDC_EDIT_OUTPUT, Utf8(dir_.File(c.output)));
+    Click(IDC_BUTTON_GENERATE);
+    ASSERT_FALSE(engines_.calls.empty()) << c.output;
+    const EngineCall& call = engines_.calls.back();
+    EXPECT_EQ(call.overlay, c.overlay) << c.input << " to " << c.output;
+    if (c.overlay) {
+      continue;
+    }
+    EXPECT_EQ(call.settings.kind, c.kind) << c.output;
+    if (c.kind == IconFileKind::kIcns) {
+      EXPECT_EQ(call.sizes, (std::vector<int32_t>{1024, 512, 256, 128, 64, 32, 16}));
+      EXPECT_EQ(call.settings.depths, std::vector<int32_t>{32});
+    } else {
+      EXPECT_EQ(call.sizes, std::vector<int32_t>{48});
+      EXPECT_EQ(call.settings.depths, std::vector<int32_t>{8});
+    }
+  }
+
+  // The real engine writes a family under that name.
+  engines_.result.reset();
+  Click(IDC_RADIO_DEPTH32);
+  SetText(IDC_EDIT_INPUT, picture);
+  const std::string family = dir_.File("real.icns");
+  SetText(IDC_EDIT_OUTPUT, Utf8(family));
+  Click(IDC_BUTTON_GENERATE);
+  EXPECT_EQ(Text(IDC_STATIC_STATUS), "生成成功：" + Utf8(family));
+  const std::vector<uint8_t> bytes = ReadBytes(family);
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "icns");
+}
+
 }  // namespace
 }  // namespace zelmor::testing

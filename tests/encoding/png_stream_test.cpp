@@ -160,6 +160,23 @@ TEST_P(PngStreamPicture, QtDecodesTheSamePixels) {
   }
 }
 
+// The quick pass is as lossless as the thorough one.
+TEST_P(PngStreamPicture, QuickEffortDecodesTheSamePixels) {
+  const Pixels pixels = PixelsOf(GetParam());
+  const std::vector<uint8_t> png = EncodePngStream(pixels.bytes.data(), pixels.width,
+                                                   pixels.height, pixels.stride, PngEffort::kQuick);
+  const ImagingSession session;
+  const std::optional<Bitmap> decoded = DecodePngBytes(png.data(), png.size());
+  ASSERT_TRUE(decoded.has_value());
+  ASSERT_EQ(decoded->width(), pixels.width);
+  ASSERT_EQ(decoded->height(), pixels.height);
+  for (int32_t y = 0; y < pixels.height; ++y) {
+    for (int32_t x = 0; x < pixels.width; ++x) {
+      ASSERT_EQ(PixelAt(*decoded, x, y), pixels.At(x, y)) << "at " << x << "," << y;
+    }
+  }
+}
+
 // A second, independent decoder: Pillow, writing the raw RGBA bytes it reads.
 TEST_P(PngStreamPicture, PillowDecodesTheSamePixels) {
   if (access("/usr/bin/python3", X_OK) != 0 ||

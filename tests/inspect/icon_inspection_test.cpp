@@ -72,7 +72,13 @@ std::vector<FaultCase> FaultCases() {
        {}},
       {"bitmaps without 256", IcoBuilder().Add(Bmp16()).Build(), {kNo256}},
       {"5 bytes", {0, 0, 1, 0, 1}, {{"not-an-icon", -1}}},
-      {"cursor", IcoBuilder().Type(2).Add(Bmp16()).Build(), {{"not-an-icon", -1}}},
+      // A cursor's planes and bit count hold its hotspot, and no size is asked of it.
+      {"cursor", IcoBuilder().Type(2).Add(With(Bmp16(), [](IcoEntry& e) {
+         e.planes = 5;
+         e.bitCount = 9;
+       })).Build(),
+       {}},
+      {"type 3", IcoBuilder().Type(3).Add(Bmp16()).Build(), {{"not-an-icon", -1}}},
       {"no entries", IcoBuilder().Build(), {{"not-an-icon", -1}}},
       {"directory past the end",
        Truncated(IcoBuilder().Count(3).Add(Bmp16()).Build(), 6 + 47),
