@@ -27,6 +27,10 @@ if(ZELMOR_DPKG_QUERY AND lazy_definitions)
 endif()
 # WebP and TIFF come through Qt's image plugins, which nothing links.
 list(APPEND lazy_packages qt6-image-formats-plugins)
+# Every label of the dialog is Chinese and a minimal system has no font with
+# Han glyphs, so without one the dialog shows only empty boxes. The dialog
+# asks for WenQuanYi Micro Hei by name, and it is the small one.
+list(APPEND lazy_packages "fonts-wqy-microhei | fonts-noto-cjk")
 list(JOIN lazy_packages ", " lazy_depends)
 
 set(CPACK_GENERATOR DEB)
@@ -53,6 +57,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/zelmor/zelmor")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${lazy_depends}")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-noto-cjk | fonts-wqy-microhei")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

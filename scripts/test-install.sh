@@ -106,7 +106,7 @@ deb=$(ls "$scratch"/deb/zelmor_"$version"_*.deb)
 dpkg-deb -f "$deb" Package Version Section Maintainer Depends
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "the package's section is not graphics"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 librsvg2-2 liblcms2-2 libheif1 qt6-image-formats-plugins; do
+for library in libqt6widgets6 librsvg2-2 liblcms2-2 libheif1 qt6-image-formats-plugins fonts-wqy-microhei; do
   grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library"
 done
 contents=$(dpkg-deb -c "$deb")
