@@ -53,7 +53,8 @@ struct IconInspection {
 // Errors: not-an-icon, entry-outside-file, entry-undecodable, entries-overlap,
 // size-mismatch, png-not-rgba. Warnings: reserved-not-zero, planes-not-one,
 // bits-mismatch, duplicate-entry, not-square, no-256, png-small-entry,
-// over-1mib, ascending-order, unused-bytes.
+// over-1mib, ascending-order, unused-bytes, mask-colour-not-black,
+// alpha-all-zero.
 IconInspection InspectIcon(std::span<const uint8_t> bytes);
 
 }  // namespace zelmor

@@ -118,7 +118,8 @@ TEST_F(InspectWindowTest, EveryFindingCodeHasItsOwnChineseText) {
       "not-an-icon",     "entry-outside-file", "entry-undecodable", "entries-overlap",
       "size-mismatch",   "png-not-rgba",       "reserved-not-zero", "planes-not-one",
       "bits-mismatch",   "duplicate-entry",    "not-square",        "no-256",
-      "png-small-entry", "over-1mib",          "ascending-order",   "unused-bytes"};
+      "png-small-entry", "over-1mib",          "ascending-order",   "unused-bytes",
+      "mask-colour-not-black", "alpha-all-zero"};
   QStringList texts;
   for (const char* code : codes) {
     const QString text = FindingText(code);
