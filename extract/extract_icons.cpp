@@ -5,7 +5,6 @@
 #include <new>
 #include <utility>
 
-#include "encoding/png_stream.h"
 #include "extract/pe_icon_groups.h"
 #include "extract/pe_resources.h"
 #include "extract/shown_entries.h"
@@ -51,17 +50,14 @@ bool FromProgram(std::span<const uint8_t> bytes, const std::string& base, Extrac
 bool FromIcon(std::span<const uint8_t> bytes, const std::string& base, ExtractNames& names,
               std::vector<PendingFile>& pending) {
   std::string error;
-  const std::vector<ShownEntry> entries = ReadShownEntries(bytes, error);
+  std::vector<ShownEntry> entries = ReadShownEntries(bytes, error);
   if (!error.empty()) {
     return Fail(error);
   }
-  for (const ShownEntry& entry : entries) {
-    const Bitmap& picture = entry.picture;
-    const std::string stem = base + "-" + std::to_string(picture.width()) + "x" +
-                             std::to_string(picture.height()) + "-" + std::to_string(entry.bits);
-    pending.push_back({names.Claim(stem, ".png"),
-                       EncodePngStream(picture.data(), picture.width(), picture.height(),
-                                       picture.stride())});
+  for (ShownEntry& entry : entries) {
+    const std::string stem = base + "-" + std::to_string(entry.width) + "x" +
+                             std::to_string(entry.height) + "-" + std::to_string(entry.bits);
+    pending.push_back({names.Claim(stem, ".png"), std::move(entry.png)});
   }
   return true;
 }
@@ -70,8 +66,9 @@ bool FromIcon(std::span<const uint8_t> bytes, const std::string& base, ExtractNa
 
 std::string ExtractNames::Claim(const std::string& stem, const std::string& extension) {
   std::string name = stem + extension;
-  for (int n = 2; !used_.insert(name).second; ++n) {
-    name = stem + "-" + std::to_string(n) + extension;
+  int& n = next_.try_emplace(name, 2).first->second;
+  while (!used_.insert(name).second) {
+    name = stem + "-" + std::to_string(n++) + extension;
   }
   return name;
 }
@@ -112,8 +109,8 @@ bool ExtractIcons(const std::string& input, const std::string& folder, ExtractNa
   } catch (const std::bad_alloc&) {
     return Fail("Not enough memory to extract the icons.");
   }
-  // Built whole first: a file that proves damaged has written nothing.
-  std::vector<std::unique_ptr<OutputFile>> files;
+  // Everything was read and built first, so a file that proves damaged has
+  // written nothing; each output takes its name only once it is complete.
   for (const PendingFile& file : pending) {
     const std::string path = folder + "/" + file.name;
     std::unique_ptr<OutputFile> out = OutputFile::Create(path);
@@ -121,12 +118,8 @@ bool ExtractIcons(const std::string& input, const std::string& folder, ExtractNa
       return Fail("Failed to create " + path + ".");
     }
     out->Write(file.bytes);
-    files.push_back(std::move(out));
-  }
-  // Every output is complete before the first takes its name.
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    files[i]->Commit();
-    written.push_back(folder + "/" + pending[i].name);
+    out->Commit();
+    written.push_back(path);
   }
   return true;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ class ExtractNames {
 
  private:
   std::set<std::string> used_;
+  std::map<std::string, int> next_;  // the number to try next for a stem
 };
 
 // A name part made safe for one folder: path separators, ':' and control

@@ -178,8 +178,15 @@ class Inspector {
   // are XORed onto the background, and a 32-bit block without alpha falls
   // back to its mask.
   void CheckMaskColours(uint32_t index, std::span<const uint8_t> block) {
-    const std::optional<MaskColours> facts =
-        ReadMaskColours(block.data(), static_cast<uint32_t>(block.size()));
+    // Entries naming one block share one reading of it.
+    const auto key = std::pair(static_cast<const void*>(block.data()), block.size());
+    auto known = mask_colours_.find(key);
+    if (known == mask_colours_.end()) {
+      known = mask_colours_
+                  .emplace(key, ReadMaskColours(block.data(), static_cast<uint32_t>(block.size())))
+                  .first;
+    }
+    const std::optional<MaskColours>& facts = known->second;
     if (!facts) {
       return;
     }
@@ -308,6 +315,7 @@ class Inspector {
   std::vector<std::vector<Finding>> per_entry_;
   std::vector<ByteRange> ranges_;
   std::map<std::pair<uint32_t, uint32_t>, DecodedBlock> decoded_;
+  std::map<std::pair<const void*, std::size_t>, std::optional<MaskColours>> mask_colours_;
 };
 
 }  // namespace
