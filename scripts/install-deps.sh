@@ -13,6 +13,8 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev libgif-dev zlib1g-dev
   # second decoders and renderers the tests compare against
   python3-pil imagemagick icoutils librsvg2-bin libheif-examples libavif-bin libjxl-tools
+  # consumers that draw the icons: user32 under Wine (the probe cross-built), Chromium
+  gcc-mingw-w64-x86-64 wine64 chromium
 )
 
 missing=()

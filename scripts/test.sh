@@ -11,6 +11,9 @@ cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci
 
+# Real consumers: user32 under Wine and Chromium draw the icons.
+./tests/consumers/run.sh build/ci
+
 # The same tests, built with the sanitizers.
 cmake --preset asan
 cmake --build --preset asan
