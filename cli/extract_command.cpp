@@ -58,8 +58,8 @@ std::optional<ExtractOptions> Parse(const std::vector<std::string>& args, std::s
     } else if (arg == "-h" || arg == "--help") {
       options.help = true;
     } else if (arg == "--") {
-      options.inputs.insert(options.inputs.end(),
-                            args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      options.inputs.insert(options.inputs.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                            args.end());
       break;
     } else if (arg.size() > 1 && arg[0] == '-') {
       error = "unknown option " + arg + " with --extract";

@@ -41,8 +41,8 @@ bool FromProgram(std::span<const uint8_t> bytes, const std::string& base, Extrac
     return Fail("The program file holds no icons.");
   }
   for (PeIconGroup& group : groups) {
-    pending.push_back({names.Claim(base + "-" + SafeNamePart(group.name), ".ico"),
-                       std::move(group.ico)});
+    pending.push_back(
+        {names.Claim(base + "-" + SafeNamePart(group.name), ".ico"), std::move(group.ico)});
   }
   return true;
 }

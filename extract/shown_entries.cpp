@@ -23,18 +23,18 @@ uint32_t ReadU32BigEndian(const uint8_t* p) {
 uint64_t DeclaredPixels(std::span<const uint8_t> block) {
   const uint32_t size = static_cast<uint32_t>(block.size());
   if (DescribeIconEntry(block.data(), size).png) {
-    return size >= 24 ? uint64_t{ReadU32BigEndian(block.data() + 16)} *
-                            ReadU32BigEndian(block.data() + 20)
-                      : 0;
+    return size >= 24
+               ? uint64_t{ReadU32BigEndian(block.data() + 16)} * ReadU32BigEndian(block.data() + 20)
+               : 0;
   }
   if (size < 16) {
     return 0;
   }
   const int32_t width = ReadS32(block.data() + 4);
   const int32_t height = ReadS32(block.data() + 8) / 2;
-  return width > 0 && height > 0 ? uint64_t(static_cast<uint32_t>(width)) *
-                                       static_cast<uint32_t>(height)
-                                 : 0;
+  return width > 0 && height > 0
+             ? uint64_t(static_cast<uint32_t>(width)) * static_cast<uint32_t>(height)
+             : 0;
 }
 
 }  // namespace
@@ -77,8 +77,8 @@ std::vector<ShownEntry> ReadShownEntries(std::span<const uint8_t> bytes, std::st
     // picture at the imaging limit.
     pixels += DeclaredPixels(*block);
     if (pixels > kMaxPicturePixels) {
-      error = "The file's images add up to more than " + std::to_string(kMaxPicturePixels) +
-              " pixels.";
+      error =
+          "The file's images add up to more than " + std::to_string(kMaxPicturePixels) + " pixels.";
       return {};
     }
   }
@@ -90,9 +90,9 @@ std::vector<ShownEntry> ReadShownEntries(std::span<const uint8_t> bytes, std::st
       error = "Entry " + std::to_string(i) + " does not decode.";
       return {};
     }
-    entries.push_back({picture->width(), picture->height(), *form.bits,
-                       EncodePngStream(picture->data(), picture->width(), picture->height(),
-                                       picture->stride())});
+    entries.push_back(
+        {picture->width(), picture->height(), *form.bits,
+         EncodePngStream(picture->data(), picture->width(), picture->height(), picture->stride())});
   }
   return entries;
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 namespace zelmor {
 
 // One entry of an icon or cursor file, as Windows shows it, as an RGBA PNG

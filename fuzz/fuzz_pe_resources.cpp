@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::vector<PeResource> resources = ReadPeResources(bytes, error);
   fuzz::Check(error.text.empty() || resources.empty(), "resources beside an error");
   for (const PeResource& r : resources) {
-    fuzz::Check(r.data.empty() || (r.data.data() >= data && r.data.data() + r.data.size() <= data + size),
-                "a resource outside the input");
+    fuzz::Check(
+        r.data.empty() || (r.data.data() >= data && r.data.data() + r.data.size() <= data + size),
+        "a resource outside the input");
   }
   if (!error.text.empty()) {
     return 0;
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Check(error.text.empty() || groups.empty(), "icon groups beside an error");
   for (const PeIconGroup& group : groups) {
     const std::vector<uint8_t>& ico = group.ico;
-    fuzz::Check(ico.size() >= 6 && ReadU16(ico.data() + 2) == 1, "a rebuilt icon without its header");
+    fuzz::Check(ico.size() >= 6 && ReadU16(ico.data() + 2) == 1,
+                "a rebuilt icon without its header");
     const uint32_t count = ReadU16(ico.data() + 4);
     uint64_t end = 6 + 16 * uint64_t{count};
     for (uint32_t i = 0; i < count; ++i) {

@@ -73,7 +73,8 @@ Bytes SharedSubdirectories() {
   const std::size_t section = file.size() - root;
   Put32(file, PeBuilder::kSectionTable + 8, static_cast<uint32_t>(section));
   Put32(file, PeBuilder::kSectionTable + 16, static_cast<uint32_t>(section));
-  Put32(file, PeBuilder::kResourceDirectoryEntry, PeBuilder::kSectionRva + static_cast<uint32_t>(newRoot));
+  Put32(file, PeBuilder::kResourceDirectoryEntry,
+        PeBuilder::kSectionRva + static_cast<uint32_t>(newRoot));
   return file;
 }
 
@@ -123,19 +124,21 @@ INSTANTIATE_TEST_SUITE_P(
         HostileInput{"EntriesSharingAPngAtTheLimit", "png.ico",
                      EntriesSharing(testing::PngDeclaring(16384, 16384), 0xFFFF), kTooManyPixels},
         HostileInput{"HugeSidesTinyData", "sides.ico",
-                     IcoBuilder().Add(Concat(testing::DibHeader(0x7FFFFFFF, 0x7FFFFFFE, 32),
-                                             Bytes(8, 0))).Build(),
+                     IcoBuilder()
+                         .Add(Concat(testing::DibHeader(0x7FFFFFFF, 0x7FFFFFFE, 32), Bytes(8, 0)))
+                         .Build(),
                      kTooManyPixels},
         HostileInput{"PaletteCountPast32BitOffsets", "palette.ico",
-                     IcoBuilder().Add(Concat(testing::DibHeader(4, 8, 8, 0xFFFFFFFF),
-                                             Bytes(1200, 0))).Build(),
+                     IcoBuilder()
+                         .Add(Concat(testing::DibHeader(4, 8, 8, 0xFFFFFFFF), Bytes(1200, 0)))
+                         .Build(),
                      "Entry 0 does not decode."},
-        HostileInput{"CursorDirectoryPastTheEnd", "many.cur", IcoBuilder().Type(2).Count(0xFFFF).Build(),
+        HostileInput{"CursorDirectoryPastTheEnd", "many.cur",
+                     IcoBuilder().Type(2).Count(0xFFFF).Build(),
                      "The file's directory of 65535 entries runs past its end."},
         HostileInput{"ProgramCutAfterItsSignature", "cut.exe", Bytes{'M', 'Z', 0, 0},
                      "The program file is cut short (no DOS header)."},
-        HostileInput{"RootOf65535EntriesSharingOneDirectory", "shared.dll",
-                     SharedSubdirectories(),
+        HostileInput{"RootOf65535EntriesSharingOneDirectory", "shared.dll", SharedSubdirectories(),
                      "The program file's resource tree loops back on itself."}),
     [](const auto& info) { return std::string(info.param.name); });
 

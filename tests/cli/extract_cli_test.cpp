@@ -38,8 +38,7 @@ QString Q(const std::string& s) {
 TEST(ExtractCli, UsageErrorsExitTwoWithAHint) {
   for (const QStringList& args :
        {QStringList{"--extract"}, QStringList{"--extract", "out"},
-        QStringList{"--extract", "out", "-o", "x.ico", "a.ico"},
-        QStringList{"--extract=", "a.ico"},
+        QStringList{"--extract", "out", "-o", "x.ico", "a.ico"}, QStringList{"--extract=", "a.ico"},
         QStringList{"--extract", "a", "--extract", "b", "c.ico"}}) {
     const CliResult run = RunCli(args);
     EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
@@ -54,8 +53,7 @@ TEST(ExtractCli, WritesWhatItCanAndFailsForTheRest) {
   TempDir in;
   TempDir out;
   const std::string good = in.File("good.ico");
-  testing::WriteBytes(good,
-                      IcoBuilder().Add(BitmapEntryBuilder(16, 16, 8).Build()).Build());
+  testing::WriteBytes(good, IcoBuilder().Add(BitmapEntryBuilder(16, 16, 8).Build()).Build());
   const std::string bad = in.File("bad.exe");
   testing::WriteBytes(bad, {'M', 'Z'});
   const std::string folder = out.path().string();

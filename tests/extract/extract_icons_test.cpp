@@ -72,10 +72,9 @@ TEST_F(ExtractIconsTest, IconEntriesBecomePngsOfThePixelsAsShown) {
   ASSERT_TRUE(Extract("app.ico", builder.Build()));
   EXPECT_EQ(recorder.messages(), std::vector<RecordedMessage>{});
   const std::string folder = out.path().string();
-  EXPECT_EQ(written, (std::vector<std::string>{folder + "/app-16x16-32.png",
-                                               folder + "/app-24x24-8.png",
-                                               folder + "/app-16x16-32-2.png",
-                                               folder + "/app-20x20-32.png"}));
+  EXPECT_EQ(written, (std::vector<std::string>{
+                         folder + "/app-16x16-32.png", folder + "/app-24x24-8.png",
+                         folder + "/app-16x16-32-2.png", folder + "/app-20x20-32.png"}));
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     SCOPED_TRACE(i);
     const Bytes file = testing::ReadBytes(written[i]);
@@ -132,7 +131,8 @@ TEST_F(ExtractIconsTest, ADamagedInputIsNamedAndWritesNothing) {
       {"short.ico", IcoBuilder().Count(3).Build(),
        "The file's directory of 3 entries runs past its end."},
       {"second.ico", cut, "Entry 1 does not decode."},
-      {"long.ico", IcoBuilder().Add({.data = Bytes(50, 0), .bytesInRes = 5000, .imageOffset = {}}).Build(),
+      {"long.ico",
+       IcoBuilder().Add({.data = Bytes(50, 0), .bytesInRes = 5000, .imageOffset = {}}).Build(),
        "Entry 0 reaches past the end of the file."},
       {"plain.exe", PeBuilder().Add(16, 1, 0, Bytes(8, 1)).Build(),
        "The program file holds no icons."},
@@ -158,8 +158,8 @@ TEST(ExtractNamesTest, RepeatsGetANumberAndPartsStayInTheFolder) {
   EXPECT_EQ(names.Claim("a-16x16-32-2", ".png"), "a-16x16-32-2-2.png");
   EXPECT_EQ(names.Claim("a-1", ".ico"), "a-1.ico");
   const std::pair<std::string, std::string> parts[] = {
-      {"APP", "APP"},       {"a/b\\c:d", "a_b_c_d"}, {"..", "_.."},
-      {"", "_"},            {"\x01\x7f", "__"},      {"\xe5\x9b\xbe", "\xe5\x9b\xbe"},
+      {"APP", "APP"}, {"a/b\\c:d", "a_b_c_d"}, {"..", "_.."},
+      {"", "_"},      {"\x01\x7f", "__"},      {"\xe5\x9b\xbe", "\xe5\x9b\xbe"},
   };
   for (const auto& [part, safe] : parts) {
     EXPECT_EQ(SafeNamePart(part), safe) << part;

@@ -115,11 +115,17 @@ std::vector<DamageCase> DamageCases() {
        "The program file has 4097 sections, more than 256."},
       {"resources outside every section",
        [] {
-         return Damaged([](Bytes& f, auto&) { Put32(f, PeBuilder::kResourceDirectoryEntry, 0x9000); });
+         return Damaged(
+             [](Bytes& f, auto&) { Put32(f, PeBuilder::kResourceDirectoryEntry, 0x9000); });
        },
        "The program file's resources lie outside every section."},
       {"root directory with more entries than fit",
-       [] { return Damaged([](Bytes& f, auto&) { f[kRoot + 14] = 0xFF; f[kRoot + 15] = 0xFF; }); },
+       [] {
+         return Damaged([](Bytes& f, auto&) {
+           f[kRoot + 14] = 0xFF;
+           f[kRoot + 15] = 0xFF;
+         });
+       },
        "A resource directory in the program file runs past its resources."},
       {"a directory that loops back to the root",
        [] { return Damaged([](Bytes& f, auto&) { Put32(f, kRoot + 16 + 4, 0x80000000u); }); },
@@ -161,7 +167,8 @@ std::vector<DamageCase> DamageCases() {
        "A resource's 2147483647 bytes lie outside the program file's sections or past its end."},
       {"an image placed before its section",
        [] {
-         return Damaged([](Bytes& f, const PeBuilder& pe) { Put32(f, pe.DataEntryOffset(0), 0x10); });
+         return Damaged(
+             [](Bytes& f, const PeBuilder& pe) { Put32(f, pe.DataEntryOffset(0), 0x10); });
        },
        "A resource's 872 bytes lie outside the program file's sections or past its end."},
       {"a group naming an image that is missing",
@@ -170,14 +177,16 @@ std::vector<DamageCase> DamageCases() {
          AddIconGroup(pe, 5, testing::SoftIcon({16}, 24, 4), 1);
          Bytes file = pe.Build();
          // Image 1 renamed 9: the group still names 1.
-         const std::size_t type = file[PeBuilder::kSection + 20] |
-                                  (file[PeBuilder::kSection + 21] << 8);
+         const std::size_t type =
+             file[PeBuilder::kSection + 20] | (file[PeBuilder::kSection + 21] << 8);
          Put32(file, PeBuilder::kSection + type + 16, 9);
          return file;
        },
        "Icon group 5 in the program file names image 1, which is missing."},
       {"a group cut short",
-       [] { return PeBuilder().Add(14, 2, 0x409, Bytes{0, 0, 1, 0, 3, 0, 0}).Build(); },
+       [] {
+         return PeBuilder().Add(14, 2, 0x409, Bytes{0, 0, 1, 0, 3, 0, 0}).Build();
+       },
        "Icon group 2 in the program file is cut short."},
   };
 }

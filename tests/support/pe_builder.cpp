@@ -188,8 +188,8 @@ std::size_t PeBuilder::DataEntryOffset(std::size_t index) const {
   return kSection + first + 16 * index;
 }
 
-void AddIconGroup(PeBuilder& pe, uint32_t group, const std::vector<uint8_t>& ico,
-                  uint16_t firstId, const std::u16string& groupName) {
+void AddIconGroup(PeBuilder& pe, uint32_t group, const std::vector<uint8_t>& ico, uint16_t firstId,
+                  const std::u16string& groupName) {
   const uint32_t count = ico[4] | (ico[5] << 8);
   std::vector<uint8_t> dir(6 + 14 * count, 0);
   Put16(dir, 2, 1);

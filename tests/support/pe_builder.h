@@ -46,7 +46,7 @@ class PeBuilder {
 // Adds the images of the ICO file `ico` as RT_ICON resources numbered from
 // `firstId`, and an RT_GROUP_ICON numbered `group` (or named `groupName`)
 // that names them, as a resource compiler does.
-void AddIconGroup(PeBuilder& pe, uint32_t group, const std::vector<uint8_t>& ico,
-                  uint16_t firstId, const std::u16string& groupName = {});
+void AddIconGroup(PeBuilder& pe, uint32_t group, const std::vector<uint8_t>& ico, uint16_t firstId,
+                  const std::u16string& groupName = {});
 
 }  // namespace zelmor::testing
