@@ -6,7 +6,7 @@
 namespace zelmor {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, const char*>, 16> kFindingTexts = {{
+constexpr std::array<std::pair<std::string_view, const char*>, 18> kFindingTexts = {{
     {"not-an-icon", "不是图标文件：文件太短、类型不是 1、没有图像，或目录超出文件末尾"},
     {"entry-outside-file", "图像数据超出文件末尾"},
     {"entry-undecodable", "图像无法解码：既不是可读的 PNG，也不是可读的位图"},
@@ -23,6 +23,9 @@ constexpr std::array<std::pair<std::string_view, const char*>, 16> kFindingTexts
     {"over-1mib", "文件大于 1 MiB"},
     {"ascending-order", "第一个图像比后面的图像小，应从大到小排列"},
     {"unused-bytes", "文件中有目录和图像都未用到的字节"},
+    {"mask-colour-not-black",
+     "低于 32 位的图像中，被掩码遮住的像素不是黑色，Windows 会显示反色的毛边"},
+    {"alpha-all-zero", "32 位图像的 Alpha 字节全为 0，程序会改用 AND 掩码"},
 }};
 
 }  // namespace

@@ -223,7 +223,12 @@ const char kUsage[] =
     "Lists every entry of each icon and names what consumers refuse; writes nothing.\n"
     "      --json           one JSON array on stdout instead of text\n"
     "      --preview PATH   (one ICON) a PNG sheet of every entry over light and dark\n"
-    "  exit status 1 when any icon has an error finding or cannot be read\n";
+    "  exit status 1 when any icon has an error finding or cannot be read\n"
+    "\n"
+    "Usage: zelmor-cli --extract DIR INPUT...\n"
+    "Writes into the folder DIR each entry of an .ico or .cur as it is shown, as\n"
+    "BASE-WxH-BITS.png (RGBA), and each icon group of a program or library (.exe,\n"
+    ".dll) as BASE-ID.ico, its images byte for byte.\n";
 
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                                           std::string& error) {

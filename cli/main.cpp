@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/extract_command.h"
 #include "cli/file_order.h"
 #include "cli/inspect_command.h"
 #include "cli/job_pool.h"
@@ -164,6 +165,9 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (zelmor::cli::IsInspectCommand(args)) {
     return zelmor::cli::RunInspectCommand(args);
+  }
+  if (zelmor::cli::IsExtractCommand(args)) {
+    return zelmor::cli::RunExtractCommand(args);
   }
 
   std::string error;

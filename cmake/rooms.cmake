@@ -4,7 +4,7 @@
 # a room that is not listed for its own, or Qt outside the rooms marked QT.
 # Arrows point down only: a room lists only rooms above it in this table.
 set(ZELMOR_ROOMS bytes image platform colour scale decode encoding lines overlay generate
-  inspect cli app)
+  inspect extract cli app)
 set(ZELMOR_ROOM_bytes_USES)
 set(ZELMOR_ROOM_image_USES)
 set(ZELMOR_ROOM_platform_USES image QT)
@@ -16,8 +16,9 @@ set(ZELMOR_ROOM_lines_USES image platform)
 set(ZELMOR_ROOM_overlay_USES bytes image platform decode encoding lines)
 set(ZELMOR_ROOM_generate_USES bytes image platform colour scale decode encoding lines overlay)
 set(ZELMOR_ROOM_inspect_USES bytes image platform decode encoding overlay)
+set(ZELMOR_ROOM_extract_USES bytes image platform decode encoding overlay)
 set(ZELMOR_ROOM_cli_USES bytes image platform colour scale decode encoding lines overlay
-  generate inspect QT)
+  generate inspect extract QT)
 set(ZELMOR_ROOM_app_USES bytes image platform colour scale decode encoding lines overlay
   generate inspect QT)
 

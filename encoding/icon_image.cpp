@@ -19,8 +19,16 @@ void EncodeRow32(const uint8_t* src, int32_t size, uint8_t* dst) {
   std::memcpy(dst, src, static_cast<size_t>(size) * 4);
 }
 
+// Below 32 bits Windows draws a pixel as (background AND mask) XOR colour, so
+// a pixel the mask hides must be stored black (index 0 in both palettes) or
+// it shows as a fringe of inverted background.
+bool Masked(const uint8_t* px) {
+  return px[3] < kOpaqueAlpha;
+}
+
 void EncodeRow24(const uint8_t* src, int32_t size, uint8_t* dst) {
   for (int32_t x = 0; x < size; ++x, src += 4, dst += 3) {
+    if (Masked(src)) continue;  // the row starts zeroed
     dst[0] = src[0];
     dst[1] = src[1];
     dst[2] = src[2];
@@ -28,13 +36,15 @@ void EncodeRow24(const uint8_t* src, int32_t size, uint8_t* dst) {
 }
 
 void EncodeRow8(const uint8_t* src, int32_t size, uint8_t* dst) {
-  for (int32_t x = 0; x < size; ++x, src += 4) dst[x] = NearestRgb332Index(src[2], src[1], src[0]);
+  for (int32_t x = 0; x < size; ++x, src += 4) {
+    dst[x] = Masked(src) ? 0 : NearestRgb332Index(src[2], src[1], src[0]);
+  }
 }
 
 void EncodeRow4(const uint8_t* src, int32_t size, uint8_t* dst) {
   // Left pixel in the high nibble; an odd last pixel leaves the low nibble 0.
   for (int32_t x = 0; x < size; ++x, src += 4) {
-    const uint8_t index = NearestFixed16Index(src[2], src[1], src[0]);
+    const uint8_t index = Masked(src) ? 0 : NearestFixed16Index(src[2], src[1], src[0]);
     if ((x & 1) == 0) {
       dst[x >> 1] = static_cast<uint8_t>(index << 4);
     } else {
@@ -48,7 +58,7 @@ void EncodeMaskRow(const uint8_t* src, int32_t size, uint8_t* dst) {
     const int count = std::min<int32_t>(8, size - x0);
     unsigned byte = 0;
     for (int k = 0; k < count; ++k) {
-      const unsigned transparent = src[4 * (x0 + k) + 3] < kOpaqueAlpha ? 1u : 0u;
+      const unsigned transparent = Masked(src + 4 * (x0 + k)) ? 1u : 0u;
       byte |= transparent << (7 - k);
     }
     dst[x0 >> 3] = static_cast<uint8_t>(byte);

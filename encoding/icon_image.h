@@ -25,7 +25,8 @@ uint32_t MaskStride(int32_t size);
 // apart) at 4, 8, 24 or 32 bits. Throws std::invalid_argument for any other
 // depth, a size below 1, a stride shorter than a row, no pixels, or an image
 // whose block would not fit in 32 bits. The 4- and 8-bit indices equal
-// NearestPaletteIndex over the matching palette.
+// NearestPaletteIndex over the matching palette. Below 32 bits a pixel the
+// mask marks transparent (alpha below 128) is stored black, as Windows needs.
 IconImageData EncodeIconImage(const uint8_t* pixels, int32_t size, int32_t stride, int bits);
 
 }  // namespace zelmor

@@ -18,6 +18,7 @@
 #include "tests/support/bmp_file.h"
 #include "tests/support/ico_builder.h"
 #include "tests/support/library_picture_writer.h"
+#include "tests/support/pe_builder.h"
 #include "tests/support/picture_chunks.h"
 #include "tests/support/picture_writer.h"
 #include "tests/support/raw_png.h"
@@ -554,6 +555,25 @@ int WriteIcnsSeeds(const fs::path& folder) {
 
 }  // namespace
 
+// Programs holding icon groups, named and numbered, beside other resources.
+int WriteProgramSeeds(const fs::path& folder) {
+  using zelmor::testing::PeBuilder;
+  CorpusWriter out(folder);
+  const std::vector<uint8_t> dib = EncodeAt(TwoTone(6, 6), 8);
+  const std::vector<uint8_t> icon = IcoBuilder().Add(dib).Add(EncodeAt(TwoTone(4, 4), 32)).Build();
+  out.Add("empty", PeBuilder().Build());
+  PeBuilder one;
+  zelmor::testing::AddIconGroup(one, 1, icon, 1);
+  out.Add("one-group", one.Build());
+  PeBuilder two;
+  zelmor::testing::AddIconGroup(two, 7, icon, 1);
+  zelmor::testing::AddIconGroup(two, 0, IcoBuilder().Add(dib).Build(), 3, u"MAINICON");
+  two.Add(16, 1, 0x409, std::vector<uint8_t>(24, 0x33));
+  two.Add(3, 1, 0x407, dib);
+  out.Add("two-groups", two.Build());
+  return out.count();
+}
+
 int main(int argc, char* argv[]) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
@@ -584,5 +604,6 @@ int main(int argc, char* argv[]) {
       "by rows, %d scaled JPEGs, %d icns\n",
       counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6], counts[7],
       counts[8], counts[9], counts[10], counts[11], counts[12], counts[13], counts[14]);
+  std::printf("seeds: %d programs\n", WriteProgramSeeds(root / "fuzz_pe_resources"));
   return 0;
 }

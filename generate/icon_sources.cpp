@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "decode/picture_file.h"
-#include "overlay/decode_icon_entry.h"
 #include "overlay/ico_reader.h"
+#include "overlay/shown_entry.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 
@@ -23,11 +23,11 @@ std::optional<std::vector<IconSource>> LoadIcoEntries(const std::string& path) {
     if (!block) {
       continue;
     }
-    int32_t width = 0;
-    int32_t height = 0;
     // Entries that do not decode are passed over, as the overlay engine does.
+    // Each is taken as Windows shows it, so an exact-size entry is copied as
+    // the icon's users saw it.
     if (std::optional<Bitmap> picture =
-            DecodeIconEntry(block->data(), static_cast<uint32_t>(block->size()), width, height)) {
+            DecodeIconEntryAsShown(block->data(), static_cast<uint32_t>(block->size()))) {
       sources.push_back(IconSource{RasterPicture(std::move(*picture)), std::nullopt});
     }
   }

@@ -5,7 +5,7 @@
 
 #include "decode/picture_file.h"
 #include "inspect/pixel_font.h"
-#include "overlay/decode_icon_entry.h"
+#include "overlay/shown_entry.h"
 
 namespace zelmor {
 namespace {
@@ -111,15 +111,16 @@ std::optional<Bitmap> DrawContactSheet(std::span<const uint8_t> bytes,
       continue;
     }
     const std::optional<std::span<const uint8_t>> block = IconEntryBytes(bytes, entry.directory);
-    int32_t width = 0;
-    int32_t height = 0;
+    // Each entry as Windows shows it; the same bytes decode to a picture of
+    // the same size as during the inspection.
     const std::optional<Bitmap> picture =
-        block ? DecodeIconEntry(block->data(), static_cast<uint32_t>(block->size()), width, height)
+        block ? DecodeIconEntryAsShown(block->data(), static_cast<uint32_t>(block->size()))
               : std::nullopt;
-    // The same bytes decode to the same picture as during the inspection.
-    if (!picture || width != *entry.width || height != *entry.height) {
+    if (!picture || picture->width() != *entry.width || picture->height() != *entry.height) {
       continue;
     }
+    const int32_t width = picture->width();
+    const int32_t height = picture->height();
     Fill(*sheet, cell.lightX, cell.y, width, height, kSheetLight);
     Fill(*sheet, cell.darkX, cell.y, width, height, kSheetDark);
     Composite(*sheet, cell.lightX, cell.y, *picture);

@@ -7,6 +7,7 @@
 
 #include "bytes/little_endian.h"
 #include "inspect/byte_ranges.h"
+#include "inspect/mask_colours.h"
 #include "overlay/decode_icon_entry.h"
 
 namespace zelmor {
@@ -170,6 +171,40 @@ class Inspector {
     entry.bits = form.bits;
     result_.entries.push_back(entry);
     CheckPicture(result_.entries.back(), form);
+    if (!form.png) {
+      CheckMaskColours(index, *block);
+    }
+  }
+
+  // What Windows draws differs from the picture: masked pixels below 32 bits
+  // are XORed onto the background, and a 32-bit block without alpha falls
+  // back to its mask.
+  void CheckMaskColours(uint32_t index, std::span<const uint8_t> block) {
+    // Entries naming one block share one reading of it.
+    const auto key = std::pair(static_cast<const void*>(block.data()), block.size());
+    auto known = mask_colours_.find(key);
+    if (known == mask_colours_.end()) {
+      known = mask_colours_
+                  .emplace(key, ReadMaskColours(block.data(), static_cast<uint32_t>(block.size())))
+                  .first;
+    }
+    const std::optional<MaskColours>& facts = known->second;
+    if (!facts) {
+      return;
+    }
+    if (facts->maskedNotBlack > 0) {
+      AddFor(index, FindingLevel::kWarning, "mask-colour-not-black",
+             std::to_string(facts->maskedNotBlack) + " masked pixel(s) of the " +
+                 std::to_string(facts->bits) + "-bit image are not black, the first at " +
+                 std::to_string(facts->firstX) + "," + std::to_string(facts->firstY) + " (" +
+                 std::to_string(facts->firstRgb[0]) + "," + std::to_string(facts->firstRgb[1]) +
+                 "," + std::to_string(facts->firstRgb[2]) +
+                 "); Windows shows them as an inverted fringe");
+    }
+    if (facts->alphaAllZero) {
+      AddFor(index, FindingLevel::kWarning, "alpha-all-zero",
+             "every alpha byte of the 32-bit image is 0, so consumers fall back to the AND mask");
+    }
   }
 
   void CheckPicture(const InspectedEntry& entry, const IconEntryForm& form) {
@@ -283,6 +318,7 @@ class Inspector {
   std::vector<std::vector<Finding>> per_entry_;
   std::vector<ByteRange> ranges_;
   std::map<std::pair<uint32_t, uint32_t>, DecodedBlock> decoded_;
+  std::map<std::pair<const void*, std::size_t>, std::optional<MaskColours>> mask_colours_;
 };
 
 }  // namespace

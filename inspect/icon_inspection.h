@@ -55,7 +55,8 @@ struct IconInspection {
 // Errors: not-an-icon, entry-outside-file, entry-undecodable, entries-overlap,
 // size-mismatch, png-not-rgba. Warnings: reserved-not-zero, planes-not-one,
 // bits-mismatch, duplicate-entry, not-square, no-256, png-small-entry,
-// over-1mib, ascending-order, unused-bytes. A cursor's planes and bit count
+// over-1mib, ascending-order, unused-bytes, mask-colour-not-black,
+// alpha-all-zero. A cursor's planes and bit count
 // hold its hotspot, so planes-not-one and the bit-count half of bits-mismatch
 // are not looked for there, nor no-256, which is about icons.
 IconInspection InspectIcon(std::span<const uint8_t> bytes);

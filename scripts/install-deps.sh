@@ -15,8 +15,9 @@ packages=(
   python3-pil imagemagick icoutils librsvg2-bin libheif-examples libavif-bin libjxl-tools
   # validators of the installed files, and the Debian package's tools
   desktop-file-utils appstream groff man-db lintian dpkg-dev fakeroot file zsh bash-completion
-  # outside readers of .icns, .cur and the web set
-  icnsutils wine64 gcc-mingw-w64-x86-64 chromium
+  # consumers that read or draw our files: libicns, user32 under Wine (probes
+  # cross-built with mingw-w64), Chromium
+  icnsutils gcc-mingw-w64-x86-64 wine64 chromium
 )
 
 missing=()

@@ -15,6 +15,9 @@ ctest --preset ci
 ./scripts/check-spdx.sh
 ./scripts/test-install.sh build/ci
 
+# Real consumers: user32 under Wine and Chromium draw the icons.
+./tests/consumers/run.sh build/ci
+
 # The same tests, built with the sanitizers.
 cmake --preset asan
 cmake --build --preset asan

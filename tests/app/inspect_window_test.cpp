@@ -115,10 +115,11 @@ TEST_F(InspectWindowTest, ListsTheEntriesAndFindingsOfAFaultyIcon) {
 
 TEST_F(InspectWindowTest, EveryFindingCodeHasItsOwnChineseText) {
   const char* codes[] = {
-      "not-an-icon",     "entry-outside-file", "entry-undecodable", "entries-overlap",
-      "size-mismatch",   "png-not-rgba",       "reserved-not-zero", "planes-not-one",
-      "bits-mismatch",   "duplicate-entry",    "not-square",        "no-256",
-      "png-small-entry", "over-1mib",          "ascending-order",   "unused-bytes"};
+      "not-an-icon",           "entry-outside-file", "entry-undecodable", "entries-overlap",
+      "size-mismatch",         "png-not-rgba",       "reserved-not-zero", "planes-not-one",
+      "bits-mismatch",         "duplicate-entry",    "not-square",        "no-256",
+      "png-small-entry",       "over-1mib",          "ascending-order",   "unused-bytes",
+      "mask-colour-not-black", "alpha-all-zero"};
   QStringList texts;
   for (const char* code : codes) {
     const QString text = FindingText(code);

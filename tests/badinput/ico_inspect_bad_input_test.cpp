@@ -131,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileIcon{"MaxEntriesSharingAPngAtTheLimit",
                     MaxEntriesSharing(testing::PngDeclaring(16384, 16384)), "entry-undecodable",
                     65534},
+        // Every entry's mask and colours read from one block, which is read once.
+        HostileIcon{"MaxEntriesSharingALargeBitmap",
+                    MaxEntriesSharing(BitmapEntryBuilder(8192, 8192, 1).Build()), "entries-overlap",
+                    65534},
         HostileIcon{"OffsetPlusSizeWrapsAt32Bits",
                     IcoBuilder().Add(Located(GoodBlock(), 0x20, 0xFFFFFFF0)).Build(),
                     "entry-outside-file", 0},

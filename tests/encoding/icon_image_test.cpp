@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct DepthBytes {
   int bits;
   std::vector<uint8_t> topLeftRed;      // how opaque red starts the last stored row
-  std::vector<uint8_t> bottomLeftBlue;  // how transparent blue starts the first
+  std::vector<uint8_t> bottomLeftBlue;  // how transparent blue starts the first:
+                                        // black below 32 bits, where only the mask hides it
 };
 
 void PrintTo(const DepthBytes& c, std::ostream* os) {
@@ -110,11 +111,11 @@ TEST_P(RowOrderTest, TopSourceRowIsStoredLastAndBottomRowFirst) {
 INSTANTIATE_TEST_SUITE_P(
     Depths, RowOrderTest,
     ::testing::Values(DepthBytes{32, {0x00, 0x00, 0xFF, 0xFF}, {0xFF, 0x00, 0x00, 0x00}},
-                      DepthBytes{24, {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0x00}},
-                      DepthBytes{8, {0xE0}, {0x03}},
-                      // Red is entry 9 and blue entry 12, each in the high nibble;
-                      // the white neighbour (15) fills the low one.
-                      DepthBytes{4, {0x9F}, {0xCF}}),
+                      DepthBytes{24, {0x00, 0x00, 0xFF}, {0x00, 0x00, 0x00}},
+                      DepthBytes{8, {0xE0}, {0x00}},
+                      // Red is entry 9 in the high nibble, the masked blue black
+                      // (0); the white neighbour (15) fills the low one.
+                      DepthBytes{4, {0x9F}, {0x0F}}),
     [](const ::testing::TestParamInfo<DepthBytes>& info) {
       return "Bits" + std::to_string(info.param.bits);
     });
@@ -133,6 +134,41 @@ TEST(EncodeIconImageTest, AlphaBelow128IsTransparentAtEveryDepth) {
   // At 32 bits the alpha byte stays beside the mask.
   const IconImageData image = picture.Encode(32);
   for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(image.xorBitmap[7 * 32 + 4 * x + 3], alphas[x]);
+}
+
+TEST(EncodeIconImageTest, MaskedPixelsAreStoredBlackBelow32Bits) {
+  // Windows draws (background AND mask) XOR colour: a masked pixel keeps the
+  // background only when its colour is black. The colour (30, 20, 10) is far
+  // from black in both palettes; alpha 127 is masked, 128 is not.
+  const uint8_t alphas[8] = {0, 127, 128, 255, 0, 127, 128, 255};
+  BgraPicture picture(8);
+  for (int32_t x = 0; x < 8; ++x) picture.Set(x, 0, 200, 120, 60, alphas[x]);
+  struct Expected {
+    int bits;
+    std::vector<uint8_t> row;  // the stored top row's pixel bytes
+  };
+  const uint8_t i8 = NearestRgb332Index(200, 120, 60);
+  const uint8_t i4 = NearestFixed16Index(200, 120, 60);
+  const uint8_t pair4 = static_cast<uint8_t>(i4 << 4 | i4);
+  const Expected table[] = {
+      {24, {0, 0, 0, 0, 0, 0, 60, 120, 200, 60, 120, 200,
+            0, 0, 0, 0, 0, 0, 60, 120, 200, 60, 120, 200}},
+      {8, {0, 0, i8, i8, 0, 0, i8, i8}},
+      {4, {0x00, pair4, 0x00, pair4}},
+      // 32 bits keep colour and alpha, masked or not.
+      {32, {60, 120, 200, 0, 60, 120, 200, 127, 60, 120, 200, 128, 60, 120, 200, 255,
+            60, 120, 200, 0, 60, 120, 200, 127, 60, 120, 200, 128, 60, 120, 200, 255}},
+  };
+  ASSERT_NE(i8, 0);
+  ASSERT_NE(i4, 0);
+  for (const Expected& e : table) {
+    SCOPED_TRACE(e.bits);
+    const IconImageData image = picture.Encode(e.bits);
+    const std::vector<uint8_t> top = StoredRow(image.xorBitmap, XorStride(8, e.bits), 7);
+    EXPECT_THAT(std::vector<uint8_t>(top.begin(), top.begin() + e.row.size()),
+                ElementsAreArray(e.row));
+    EXPECT_EQ(image.andMask[7 * 4], 0xCC);
+  }
 }
 
 struct MaskRowCase {
@@ -212,16 +248,16 @@ TEST(EncodeIconImageTest, FourBitRowPacksLeftPixelIntoHighNibble) {
               ElementsAreArray({0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}));
 }
 
-TEST(EncodeIconImageTest, PaletteIndicesEqualExhaustiveSearchWhateverTheAlpha) {
-  // Random colours with random alpha, plus every tie colour and a fully
-  // transparent black pixel, which must be matched by its colour alone.
+TEST(EncodeIconImageTest, OpaqueIndicesEqualExhaustiveSearchMaskedOnesAreZero) {
+  // Random colours with random alpha, plus every tie colour; an opaque pixel
+  // gets the nearest entry, a masked one index 0 (black).
   BgraPicture picture = RandomPicture(64, 0, 7);
-  picture.Set(0, 0, 64, 0, 0, 0);
-  picture.Set(1, 0, 160, 160, 160, 0);
+  picture.Set(0, 0, 64, 0, 0, 255);
+  picture.Set(1, 0, 160, 160, 160, 128);
   picture.Set(2, 0, 255, 128, 0, 255);
   picture.Set(3, 0, 18, 0, 0, 255);
-  picture.Set(4, 0, 19, 0, 0, 0);
-  picture.Set(5, 0, 0, 0, 0, 0);
+  picture.Set(4, 0, 19, 0, 0, 200);
+  picture.Set(5, 0, 255, 255, 255, 0);
   for (int bits : {4, 8}) {
     SCOPED_TRACE(bits);
     const IconImageData image = picture.Encode(bits);
@@ -230,7 +266,7 @@ TEST(EncodeIconImageTest, PaletteIndicesEqualExhaustiveSearchWhateverTheAlpha) {
     for (int32_t y = 0; y < 64; ++y) {
       for (int32_t x = 0; x < 64; ++x) {
         const uint8_t* p = picture.Pixel(x, y);
-        const int expected = NearestPaletteIndex(image.palette, p[2], p[1], p[0]);
+        const int expected = p[3] < 128 ? 0 : NearestPaletteIndex(image.palette, p[2], p[1], p[0]);
         const uint8_t byte = image.xorBitmap[(63 - y) * stride + (bits == 8 ? x : x / 2)];
         const int stored = bits == 8 ? byte : ((x & 1) == 0 ? byte >> 4 : byte & 0x0F);
         if (stored != expected && ++mismatches <= 5) {
@@ -253,7 +289,9 @@ TEST(EncodeIconImageTest, TrueColourRowsCarrySourceBytesBottomUp) {
       const uint8_t* at32 = &image32.xorBitmap[r * 80 + 4 * x];
       const uint8_t* at24 = &image24.xorBitmap[r * 60 + 3 * x];
       ASSERT_THAT(std::vector<uint8_t>(at32, at32 + 4), ElementsAreArray(p, 4)) << x << "," << y;
-      ASSERT_THAT(std::vector<uint8_t>(at24, at24 + 3), ElementsAreArray(p, 3)) << x << "," << y;
+      const uint8_t black[3] = {0, 0, 0};
+      ASSERT_THAT(std::vector<uint8_t>(at24, at24 + 3), ElementsAreArray(p[3] < 128 ? black : p, 3))
+          << x << "," << y;
     }
   }
 }

@@ -310,6 +310,19 @@ TEST_F(OutputChoicesTest, MergeOffersEveryEntryOfAnIcon) {
   EXPECT_TRUE(SamePixels(StoredPixels(merged[1]), hand16));
 }
 
+TEST_F(OutputChoicesTest, MergeCopiesAnIconsExactSizeBitmapEntryByteForByte) {
+  // Noise has alpha below 128 under set mask bits; Windows shows that alpha,
+  // and so must the merge, or the copy would not match its source.
+  const std::string picture = Picture("16.png", Noise(16, 16, 11));
+  const std::string icon = dir.File("old.ico");
+  ASSERT_TRUE(GenerateIconFile(picture, icon, kNoLines, {16}, 32));
+  const std::vector<Entry> source = Entries(ReadBytes(icon));
+  ASSERT_EQ(source.size(), 1u);
+  const std::vector<Entry> merged = Run({icon}, {16}, IconOutputSettings{});
+  ASSERT_EQ(merged.size(), 1u);
+  EXPECT_EQ(merged[0].block, source[0].block);
+}
+
 TEST_F(OutputChoicesTest, AFailingInputFailsTheMergeUnderItsOwnName) {
   const std::string good = Picture("good.png", Noise(32, 32, 10));
   const std::string bad = dir.File("bad.png");

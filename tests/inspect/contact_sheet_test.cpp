@@ -74,10 +74,12 @@ TEST(ContactSheet, ShowsEveryEntryOverLightAndDarkWithItsLabel) {
   }
 
   const SheetCell& cell = layout->cells[0];
-  // Straight alpha over each background, rounded to nearest.
+  // Straight alpha over each background, rounded to nearest. The entry has
+  // alpha, so Windows ignores its AND mask and so does the sheet: (0, 1)
+  // shows opaque.
   const Expected pixels[] = {
       {0, 0, 0xFF112233, 0xFF112233}, {1, 0, kSheetLight, kSheetDark},
-      {2, 0, 0xFFFF7F7F, 0xFF901010}, {0, 1, kSheetLight, kSheetDark},
+      {2, 0, 0xFFFF7F7F, 0xFF901010}, {0, 1, 0xFF0000FF, 0xFF0000FF},
       {2, 1, 0xFF0000FF, 0xFF0000FF},
   };
   for (const Expected& p : pixels) {

@@ -41,6 +41,22 @@ IcoEntry With(IcoEntry entry, F change) {
   return entry;
 }
 
+// 16 x 16 with pixel (3, 2) masked and stored as `value`; palettes hold black
+// at 0 and red at 1, and below 8 bits are 16 entries long, at 8 bits 2.
+Bytes MaskedColour(uint16_t bits, uint32_t value) {
+  testing::BitmapEntryBuilder block(16, 16, bits);
+  if (bits <= 8) {
+    std::vector<RGBQUAD> palette(bits == 8 ? 2 : 16, RGBQUAD{0, 0, 0, 0});
+    palette[1] = {0, 0, 255, 0};
+    block.Palette(palette);
+  }
+  block.Pixel(3, 2, value).Transparent(3, 2);
+  if (bits == 32 && value >> 24 == 0) {
+    block.Transparent(0, 0);
+  }
+  return block.Build();
+}
+
 Bytes Truncated(Bytes bytes, std::size_t size) {
   bytes.resize(size);
   return bytes;
@@ -180,6 +196,25 @@ std::vector<FaultCase> FaultCases() {
       {"bytes after the last block",
        IcoBuilder().Add(Bmp16()).Tail(Bytes(5, 0)).Build(),
        {kNo256, {"unused-bytes", -1}}},
+      // What Windows draws of the mask and the colours.
+      {"24-bit masked pixel in colour",
+       IcoBuilder().Add(Entry(MaskedColour(24, 0x59089E), 16, 16, 24)).Build(),
+       {{"mask-colour-not-black", 0}, kNo256}},
+      {"8-bit masked pixel of a coloured palette entry",
+       IcoBuilder().Add(Entry(MaskedColour(8, 1), 16, 16, 8)).Build(),
+       {{"mask-colour-not-black", 0}, kNo256}},
+      {"8-bit masked pixel past a short palette, so black",
+       IcoBuilder().Add(Entry(MaskedColour(8, 200), 16, 16, 8)).Build(),
+       {kNo256}},
+      {"4-bit masked pixel of black entry 0",
+       IcoBuilder().Add(Entry(MaskedColour(4, 0), 16, 16, 4, 16)).Build(),
+       {kNo256}},
+      {"32-bit masked pixel in colour, with alpha",
+       IcoBuilder().Add(Entry(MaskedColour(32, 0x80FF0000), 16, 16, 32)).Build(),
+       {kNo256}},
+      {"32-bit with every alpha byte 0",
+       IcoBuilder().Add(Entry(MaskedColour(32, 0x00FF0000), 16, 16, 32)).Build(),
+       {{"alpha-all-zero", 0}, kNo256}},
   };
 }
 
@@ -222,6 +257,25 @@ TEST(InspectionBits, ColourCountAndBitCountAgreeOnlyAsWritersMeanThem) {
     expected.push_back(kNo256);
     EXPECT_EQ(FindingsOf(file), expected);
   }
+}
+
+TEST(InspectionMaskColours, MessagesNameTheCountAndTheFirstPixel) {
+  testing::BitmapEntryBuilder block(16, 16, 24);
+  block.Pixel(3, 2, 0x59089E).Transparent(3, 2).Pixel(9, 5, 0x010000).Transparent(9, 5);
+  block.Pixel(4, 2, 0x59089E);  // opaque: no matter
+  const ImagingSession imaging;
+  const IconInspection inspection =
+      InspectIcon(IcoBuilder().Add(Entry(block.Build(), 16, 16, 24)).Build());
+  ASSERT_FALSE(inspection.findings.empty());
+  EXPECT_EQ(inspection.findings[0].message,
+            "entry 0: 2 masked pixel(s) of the 24-bit image are not black, the first at 3,2 "
+            "(89,8,158); Windows shows them as an inverted fringe");
+  const IconInspection empty = InspectIcon(
+      IcoBuilder().Add(Entry(testing::BitmapEntryBuilder(4, 4, 32).Build(), 4, 4, 32)).Build());
+  ASSERT_FALSE(empty.findings.empty());
+  EXPECT_EQ(empty.findings[0].message,
+            "entry 0: every alpha byte of the 32-bit image is 0, so consumers fall back to the "
+            "AND mask");
 }
 
 TEST(InspectionRecord, HoldsThePicturesSizeBesideTheDirectorysFields) {
