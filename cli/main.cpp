@@ -67,7 +67,8 @@ JobOutput Convert(const CliOptions& options, const std::vector<std::string>& inp
     } else {
       const zelmor::LineOverlaySettings lines{options.lines, options.minCount, options.maxCount,
                                               options.color};
-      const zelmor::IconOutputSettings settings{options.depths, options.pngMinSize, options.fit};
+      const zelmor::IconOutputSettings settings{options.depths, options.pngMinSize, options.fit,
+                                                options.palette};
       converted = zelmor::GenerateIconFile(inputs, output, lines, options.sizes, settings);
     }
   } catch (const zelmor::FileError& error) {

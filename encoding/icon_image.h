@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "encoding/palette.h"
+#include "encoding/palette_choice.h"
 
 namespace zelmor {
 
@@ -27,5 +28,15 @@ uint32_t MaskStride(int32_t size);
 // whose block would not fit in 32 bits. The 4- and 8-bit indices equal
 // NearestPaletteIndex over the matching palette.
 IconImageData EncodeIconImage(const uint8_t* pixels, int32_t size, int32_t stride, int bits);
+
+// The same with a choice of palette and dithering for 4 and 8 bits; the
+// default choice, and any choice at 24 and 32 bits, writes what the call above
+// writes. An adaptive palette comes from MakeAdaptivePalette (16 or 256
+// entries, zero-filled past the colours used) and every opaque pixel takes
+// its nearest entry; with dithering, masked pixels take index 0, which is
+// black in both fixed palettes and in an adaptive one whenever a pixel is
+// masked.
+IconImageData EncodeIconImage(const uint8_t* pixels, int32_t size, int32_t stride, int bits,
+                              PaletteChoice choice);
 
 }  // namespace zelmor

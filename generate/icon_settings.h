@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "encoding/palette_choice.h"
+
 namespace zelmor {
 
 // How a picture that is not square fills a square entry.
@@ -23,6 +25,8 @@ struct IconOutputSettings {
   // 0 for none.
   int32_t pngMinSize = 0;
   FitMode fit = FitMode::kStretch;
+  // The palette and dithering of 4- and 8-bit entries.
+  PaletteChoice palette;
 };
 
 }  // namespace zelmor

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "encoding/palette.h"
+
+namespace zelmor {
+
+// Finds the nearest entry of any palette with the same answers as
+// NearestPaletteIndex (plain squared distance, lowest index among equals),
+// trying only the entries whose green lies close enough to matter.
+class PaletteSearch {
+ public:
+  explicit PaletteSearch(std::span<const RGBQUAD> palette);
+
+  // Components must lie in 0..255; an empty palette answers 0.
+  int Nearest(int red, int green, int blue) const;
+
+ private:
+  struct Entry {
+    int green;
+    int red;
+    int blue;
+    int index;
+  };
+  std::vector<Entry> byGreen_;
+};
+
+}  // namespace zelmor
