@@ -12,7 +12,7 @@ namespace zelmor {
 namespace {
 
 constexpr uint8_t kOpaqueAlpha = 128;
-constexpr int kMeansPasses = 10;
+constexpr int kMeansPasses = 6;
 
 struct ColourCount {
   uint32_t rgb;  // 0xRRGGBB
