@@ -71,8 +71,8 @@ TEST(CliOptions, PaletteAndDither) {
   const auto chosen = Parse({"--palette", "adaptive", "--dither=fs", "-d", "8,4", "x"});
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->palette, (PaletteChoice{PaletteKind::kAdaptive, DitherKind::kFloydSteinberg}));
-  const auto back = Parse({"--palette=adaptive", "--dither", "fs", "--palette", "fixed",
-                           "--dither", "none", "x"});
+  const auto back = Parse(
+      {"--palette=adaptive", "--dither", "fs", "--palette", "fixed", "--dither", "none", "x"});
   ASSERT_TRUE(back);
   EXPECT_EQ(back->palette, PaletteChoice{}) << "the last of each option wins";
 }

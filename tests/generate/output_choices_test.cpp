@@ -178,12 +178,11 @@ TEST_F(OutputChoicesTest, AdaptivePalettesHoldAFewColoursExactly) {
   // Five flat colours beside a transparent corner: an adaptive palette holds
   // them all, so the 8- and 4-bit entries show what the 32-bit one shows,
   // dithered or not. The fixed palettes hold none of these colours.
-  const std::string input = Picture("flat.png", MakeBitmap(32, 32, [](int32_t x, int32_t y) {
-                                      const uint32_t colours[] = {0xFF3366CC, 0xFF10E070,
-                                                                  0xFFFA8072, 0xFF7B68EE,
-                                                                  0xFF2E8B57};
-                                      return x < 8 && y < 8 ? 0u : colours[(x / 8 + y / 8) % 5];
-                                    }));
+  const std::string input = Picture(
+      "flat.png", MakeBitmap(32, 32, [](int32_t x, int32_t y) {
+        const uint32_t colours[] = {0xFF3366CC, 0xFF10E070, 0xFFFA8072, 0xFF7B68EE, 0xFF2E8B57};
+        return x < 8 && y < 8 ? 0u : colours[(x / 8 + y / 8) % 5];
+      }));
   for (const DitherKind dither : {DitherKind::kNone, DitherKind::kFloydSteinberg}) {
     for (const PaletteKind palette : {PaletteKind::kAdaptive, PaletteKind::kFixed}) {
       IconOutputSettings settings;
