@@ -258,5 +258,29 @@ TEST_F(ScaledJpeg, PartialEdgePixelsCountOnlyForWhatTheyCover) {
   }
 }
 
+TEST_F(ScaledJpeg, PartialEdgesFollowTheOrientation) {
+  // Turned or mirrored, the partial column and row lie on other edges of the
+  // upright picture; cut on the wrong edge, the picture would shift and lose
+  // several dB against the full decode.
+  const std::string stored = Jpeg(650, 470, Detail);
+  double plain = 0;
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+    const std::vector<uint8_t> block = testing::ExifBlock(orientation, orientation % 2 == 0);
+    exif.insert(exif.end(), block.begin(), block.end());
+    const std::string path = dir_.File("turned" + std::to_string(orientation) + ".jpg");
+    testing::WriteBytes(path, testing::InsertJpegSegment(testing::ReadBytes(stored), 0xE1, exif));
+    const std::optional<RasterPicture> picture = RasterPicture::Open(path);
+    const std::optional<Bitmap> full = LoadPictureFile(path);
+    ASSERT_TRUE(picture && full);
+    ASSERT_EQ(picture->width(), full->width());
+    const double psnr =
+        Psnr(picture->Renderer(32)->Render(32), PictureRenderer(*full, 32).Render(32));
+    if (orientation == 1) plain = psnr;
+    EXPECT_GE(psnr, plain - 1.0);
+  }
+}
+
 }  // namespace
 }  // namespace zelmor
