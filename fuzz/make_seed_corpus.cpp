@@ -556,6 +556,8 @@ int main(int argc, char* argv[]) {
       WriteLibraryFormatSeeds(root / "fuzz_decode_jxl", scratch.path(), "jxl"),
       WriteStreamedPngSeeds(root / "fuzz_streamed_png"),
       WriteScaledJpegSeeds(root / "fuzz_scaled_jpeg", scratch.path()),
+      // The same layout of side, shape and pixels.
+      WriteRoundTripSeeds(root / "fuzz_adaptive_palette"),
   };
   std::printf(
       "seeds: %d entry blocks, %d icons, %d pictures, %d round trips, %d inspected icons, "
