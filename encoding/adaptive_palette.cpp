@@ -262,12 +262,17 @@ void RefineByMeans(const std::vector<ColourCount>& colours, const std::vector<Rg
   struct Sum {
     int64_t w = 0, r = 0, g = 0, b = 0;
   };
+  // Each colour's entry of the pass before: after a move or two most keep it,
+  // and starting from it rules the others out sooner.
+  std::vector<int> nearest(colours.size(), -1);
   for (int pass = 0; pass < kMeansPasses; ++pass) {
     const std::vector<RGBQUAD> palette = ToPalette(fixed, centres);
     const PaletteSearch search(palette);
     std::vector<Sum> sums(palette.size());
-    for (const ColourCount& c : colours) {
-      Sum& s = sums[static_cast<size_t>(search.Nearest(Red(c.rgb), Green(c.rgb), Blue(c.rgb)))];
+    for (size_t k = 0; k < colours.size(); ++k) {
+      const ColourCount& c = colours[k];
+      nearest[k] = search.Nearest(Red(c.rgb), Green(c.rgb), Blue(c.rgb), nearest[k]);
+      Sum& s = sums[static_cast<size_t>(nearest[k])];
       s.w += c.count;
       s.r += int64_t{c.count} * Red(c.rgb);
       s.g += int64_t{c.count} * Green(c.rgb);

@@ -44,8 +44,11 @@ IconImageData EncodeIconImage(const uint8_t* pixels, int32_t size, int32_t strid
   if (choice.palette == PaletteKind::kAdaptive) {
     image.palette = MakeAdaptivePalette(pixels, size, stride, static_cast<int>(entries));
     const PaletteSearch search(image.palette);
-    nearest = [&search](int red, int green, int blue) {
-      return static_cast<uint8_t>(search.Nearest(red, green, blue));
+    // Neighbours mostly have like colours: the last answer is a good start.
+    int last = -1;
+    nearest = [&search, &last](int red, int green, int blue) {
+      last = search.Nearest(red, green, blue, last);
+      return static_cast<uint8_t>(last);
     };
     indices = MapToPalette(pixels, size, stride, image.palette, nearest, 0, choice.dither);
     image.palette.resize(entries);

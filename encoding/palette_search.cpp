@@ -6,7 +6,8 @@
 
 namespace zelmor {
 
-PaletteSearch::PaletteSearch(std::span<const RGBQUAD> palette) {
+PaletteSearch::PaletteSearch(std::span<const RGBQUAD> palette)
+    : byIndex_(palette.begin(), palette.end()) {
   byGreen_.reserve(palette.size());
   for (size_t i = 0; i < palette.size(); ++i) {
     byGreen_.push_back(
@@ -17,10 +18,18 @@ PaletteSearch::PaletteSearch(std::span<const RGBQUAD> palette) {
   });
 }
 
-int PaletteSearch::Nearest(int red, int green, int blue) const {
+int PaletteSearch::Nearest(int red, int green, int blue, int hint) const {
   if (byGreen_.empty()) return 0;
   int bestDistance = INT_MAX;
   int bestIndex = 0;
+  if (hint >= 0 && static_cast<size_t>(hint) < byIndex_.size()) {
+    const RGBQUAD& e = byIndex_[static_cast<size_t>(hint)];
+    const int dr = red - e.rgbRed;
+    const int dg = green - e.rgbGreen;
+    const int db = blue - e.rgbBlue;
+    bestDistance = dr * dr + dg * dg + db * db;
+    bestIndex = hint;
+  }
   const auto consider = [&](const Entry& e) {
     const int dr = red - e.red;
     const int dg = green - e.green;

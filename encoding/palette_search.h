@@ -16,8 +16,10 @@ class PaletteSearch {
  public:
   explicit PaletteSearch(std::span<const RGBQUAD> palette);
 
-  // Components must lie in 0..255; an empty palette answers 0.
-  int Nearest(int red, int green, int blue) const;
+  // Components must lie in 0..255; an empty palette answers 0. `hint`, an
+  // index likely to be near (the answer for a similar colour), changes no
+  // answer, only how soon the others are ruled out; -1 for none.
+  int Nearest(int red, int green, int blue, int hint = -1) const;
 
  private:
   struct Entry {
@@ -27,6 +29,7 @@ class PaletteSearch {
     int index;
   };
   std::vector<Entry> byGreen_;
+  std::vector<RGBQUAD> byIndex_;
 };
 
 }  // namespace zelmor

@@ -328,8 +328,12 @@ TEST(PaletteSearchTest, AgreesWithTheExhaustiveSearch) {
     for (int i = 0; i < 5000; ++i) {
       const int r = static_cast<int>(random() % 256), g = static_cast<int>(random() % 256),
                 b = static_cast<int>(random() % 256);
-      ASSERT_EQ(search.Nearest(r, g, b), NearestPaletteIndex(palette, r, g, b))
+      const int want = NearestPaletteIndex(palette, r, g, b);
+      ASSERT_EQ(search.Nearest(r, g, b), want)
           << entries << " entries, colour " << r << "," << g << "," << b;
+      // Any hint, however far, changes no answer.
+      const int hint = static_cast<int>(random() % entries);
+      ASSERT_EQ(search.Nearest(r, g, b, hint), want) << "hint " << hint;
     }
   }
   EXPECT_EQ(PaletteSearch({}).Nearest(1, 2, 3), 0);
