@@ -29,6 +29,20 @@ int Blue(uint32_t rgb) {
   return static_cast<int>(rgb & 0xFF);
 }
 
+// Sorts 24-bit colours by three stable passes of one byte each, several times
+// faster than a comparison sort on the tens of thousands of pixels of an
+// entry.
+void SortColours(std::vector<uint32_t>& colours) {
+  std::vector<uint32_t> other(colours.size());
+  for (int shift = 0; shift < 24; shift += 8) {
+    std::array<size_t, 257> starts{};
+    for (const uint32_t c : colours) ++starts[((c >> shift) & 0xFF) + 1];
+    for (size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    for (const uint32_t c : colours) other[starts[(c >> shift) & 0xFF]++] = c;
+    colours.swap(other);
+  }
+}
+
 // The distinct colours of the opaque pixels in order, with their counts.
 std::vector<ColourCount> CountColours(const uint8_t* pixels, int32_t size, int32_t stride,
                                       bool& anyMasked) {
@@ -46,7 +60,7 @@ std::vector<ColourCount> CountColours(const uint8_t* pixels, int32_t size, int32
       }
     }
   }
-  std::sort(colours.begin(), colours.end());
+  SortColours(colours);
   std::vector<ColourCount> counts;
   for (const uint32_t c : colours) {
     if (counts.empty() || counts.back().rgb != c) {

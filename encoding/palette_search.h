@@ -11,7 +11,7 @@ namespace zelmor {
 
 // Finds the nearest entry of any palette with the same answers as
 // NearestPaletteIndex (plain squared distance, lowest index among equals),
-// trying only the entries whose green lies close enough to matter.
+// trying only the entries whose component sum lies close enough to matter.
 class PaletteSearch {
  public:
   explicit PaletteSearch(std::span<const RGBQUAD> palette);
@@ -23,13 +23,16 @@ class PaletteSearch {
 
  private:
   struct Entry {
-    int green;
+    int sum;  // red + green + blue
     int red;
+    int green;
     int blue;
     int index;
   };
-  std::vector<Entry> byGreen_;
+  std::vector<Entry> bySum_;
   std::vector<RGBQUAD> byIndex_;
+  // Per entry, the squared distance to the nearest other entry.
+  std::vector<int> gapToOthers_;
 };
 
 }  // namespace zelmor
