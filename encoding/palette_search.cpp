@@ -11,9 +11,9 @@ PaletteSearch::PaletteSearch(std::span<const RGBQUAD> palette)
     : byIndex_(palette.begin(), palette.end()) {
   bySum_.reserve(palette.size());
   for (size_t i = 0; i < palette.size(); ++i) {
-    bySum_.push_back(
-        Entry{palette[i].rgbRed + palette[i].rgbGreen + palette[i].rgbBlue, palette[i].rgbRed,
-              palette[i].rgbGreen, palette[i].rgbBlue, static_cast<int>(i)});
+    bySum_.push_back(Entry{palette[i].rgbRed + palette[i].rgbGreen + palette[i].rgbBlue,
+                           palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue,
+                           static_cast<int>(i)});
   }
   std::sort(bySum_.begin(), bySum_.end(), [](const Entry& a, const Entry& b) {
     return a.sum != b.sum ? a.sum < b.sum : a.index < b.index;
