@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "app/control_ids.h"
 #include "app/inspect_dlg.h"
 #include "app/more_options_dlg.h"
 #include "app/zelmor_dlg.h"
@@ -10,7 +11,11 @@
 namespace zelmor {
 
 void CZelmorDlg::OnMoreOptions() {
-  CMoreOptionsDlg options(m_moreOptions, this);
+  const int32_t chosenDepth = IsDlgButtonChecked(IDC_RADIO_DEPTH4) != 0    ? 4
+                              : IsDlgButtonChecked(IDC_RADIO_DEPTH8) != 0  ? 8
+                              : IsDlgButtonChecked(IDC_RADIO_DEPTH24) != 0 ? 24
+                                                                           : 32;
+  CMoreOptionsDlg options(m_moreOptions, chosenDepth, this);
   if (options.DoModal() == QDialog::Accepted) {
     m_moreOptions = options.Chosen();
   }

@@ -29,6 +29,8 @@ IconOutputSettings OutputSettings(const MoreOptions& options, int32_t chosenDept
   }
   settings.pngMinSize = PngMinSize(options);
   settings.fit = options.fit;
+  settings.palette = {options.adaptivePalette ? PaletteKind::kAdaptive : PaletteKind::kFixed,
+                      options.dither ? DitherKind::kFloydSteinberg : DitherKind::kNone};
   return settings;
 }
 

@@ -15,6 +15,8 @@ struct MoreOptions {
   FitMode fit = FitMode::kStretch;   // how a picture that is not square fills the square
   std::vector<int32_t> extraDepths;  // of 4, 8, 24, 32, written beside the chosen depth
   bool mergeDrops = false;           // several dropped files make one icon
+  bool adaptivePalette = false;      // 4- and 8-bit entries get palettes of their own
+  bool dither = false;               // and are dithered (Floyd-Steinberg)
 
   bool operator==(const MoreOptions&) const = default;
 };

@@ -23,7 +23,8 @@ QGroupBox* Row(const QString& title, QWidget* parent) {
 
 }  // namespace
 
-CMoreOptionsDlg::CMoreOptionsDlg(const MoreOptions& current, QWidget* parent) : QDialog(parent) {
+CMoreOptionsDlg::CMoreOptionsDlg(const MoreOptions& current, int32_t chosenDepth, QWidget* parent)
+    : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("更多选项"));
@@ -64,6 +65,24 @@ CMoreOptionsDlg::CMoreOptionsDlg(const MoreOptions& current, QWidget* parent) : 
   merge_drops_ = new QCheckBox(QStringLiteral("多个拖入文件合成一个图标"), this);
   merge_drops_->setChecked(current.mergeDrops);
   layout->addWidget(merge_drops_);
+  adaptive_palette_ = new QCheckBox(QStringLiteral("自适应调色板"), this);
+  adaptive_palette_->setChecked(current.adaptivePalette);
+  layout->addWidget(adaptive_palette_);
+  dither_ = new QCheckBox(QStringLiteral("抖动"), this);
+  dither_->setChecked(current.dither);
+  layout->addWidget(dither_);
+  const auto offerPalettes = [this, chosenDepth] {
+    bool below32 = chosenDepth < 32;
+    for (const auto& [bits, box] : extra_depths_) {
+      below32 = below32 || (bits < 32 && box->isChecked());
+    }
+    adaptive_palette_->setEnabled(below32);
+    dither_->setEnabled(below32);
+  };
+  for (const auto& [bits, box] : extra_depths_) {
+    connect(box, &QCheckBox::toggled, this, offerPalettes);
+  }
+  offerPalettes();
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -95,6 +114,8 @@ MoreOptions CMoreOptionsDlg::Chosen() const {
   }
   chosen.png256 = png256_->isChecked();
   chosen.mergeDrops = merge_drops_->isChecked();
+  chosen.adaptivePalette = adaptive_palette_->isChecked();
+  chosen.dither = dither_->isChecked();
   return chosen;
 }
 

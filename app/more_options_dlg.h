@@ -16,7 +16,9 @@ class CMoreOptionsDlg : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CMoreOptionsDlg(const MoreOptions& current, QWidget* parent = nullptr);
+  // The palette boxes are offered only while a depth below 32 is chosen:
+  // `chosenDepth` in the main window, or an extra depth ticked here.
+  CMoreOptionsDlg(const MoreOptions& current, int32_t chosenDepth, QWidget* parent = nullptr);
 
   int DoModal();
   // The choices as the controls show them.
@@ -28,6 +30,8 @@ class CMoreOptionsDlg : public QDialog {
   QCheckBox* png256_ = nullptr;
   std::map<FitMode, QRadioButton*> fits_;
   QCheckBox* merge_drops_ = nullptr;
+  QCheckBox* adaptive_palette_ = nullptr;
+  QCheckBox* dither_ = nullptr;
 };
 
 }  // namespace zelmor

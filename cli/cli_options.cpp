@@ -200,6 +200,9 @@ const char kUsage[] =
     "                       size and depth; default 32\n"
     "      --png MIN        store 32-bit entries of MIN px and larger as PNG; default: none\n"
     "      --fit MODE       stretch (default), contain or cover\n"
+    "      --palette KIND   fixed (default) or adaptive: 4- and 8-bit entries use the fixed\n"
+    "                       palettes, or one made from each entry's own colours\n"
+    "      --dither KIND    none (default) or fs: Floyd-Steinberg dithering at 4 and 8 bits\n"
     "  -m, --merge          make one icon of all INPUTs, each size from the best source:\n"
     "                       an exact-size picture, else a vector (.svg, .svgz), else the\n"
     "                       smallest larger picture, else the largest; .ico inputs offer\n"
@@ -313,6 +316,20 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
         return std::nullopt;
       }
       options.fit = *fit;
+    } else if (arg == "--palette") {
+      if (!value(text)) return std::nullopt;
+      if (text != "fixed" && text != "adaptive") {
+        error = "bad palette '" + text + "': use fixed or adaptive";
+        return std::nullopt;
+      }
+      options.palette.palette = text == "fixed" ? PaletteKind::kFixed : PaletteKind::kAdaptive;
+    } else if (arg == "--dither") {
+      if (!value(text)) return std::nullopt;
+      if (text != "none" && text != "fs") {
+        error = "bad dither '" + text + "': use none or fs";
+        return std::nullopt;
+      }
+      options.palette.dither = text == "none" ? DitherKind::kNone : DitherKind::kFloydSteinberg;
     } else if (arg == "-m" || arg == "--merge") {
       options.merge = true;
       not_for_favicon = not_for_favicon.empty() ? arg : not_for_favicon;

@@ -17,6 +17,7 @@ struct CliOptions {
   std::vector<int32_t> depths{32};  // highest first, no duplicates
   int32_t pngMinSize = 0;           // 0: no PNG entries
   FitMode fit = FitMode::kStretch;
+  PaletteChoice palette;  // --palette and --dither
   bool merge = false;  // all inputs into one icon
   bool lines = false;
   int32_t minCount = 0;  // in order, maximum capped at 1000

@@ -74,7 +74,8 @@ JobOutput Convert(const CliOptions& options, const std::vector<std::string>& inp
                                               options.color};
       const zelmor::IconOutputSettings settings{options.depths,   options.pngMinSize,
                                                 options.fit,      options.kind,
-                                                options.hotspotX, options.hotspotY};
+                                                options.hotspotX, options.hotspotY,
+                                                options.palette};
       converted = zelmor::GenerateIconFile(inputs, output, lines, options.sizes, settings);
     }
   } catch (const zelmor::FileError& error) {

@@ -13,6 +13,7 @@
 #include "decode/picture_file.h"
 #include "decode/png_outline.h"
 #include "decode/png_rows.h"
+#include "decode/scaled_edges.h"
 #include "decode/tga_decoder.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
@@ -331,7 +332,10 @@ std::unique_ptr<PictureRenderer> RasterPicture::Renderer(int32_t largestSize,
         if (std::optional<Bitmap> pixels = DecodeJpegScaled(d.jpeg->bytes(), denominator)) {
           Bitmap upright = ApplyExifOrientation(std::move(*pixels), d.metadata.orientation);
           ConvertPictureColourToSrgb(upright, d.metadata.colour);
-          return RenderWhole(upright, largestSize, rule);
+          const ScaledEdges edges =
+              ScaledEdgesOf(d.storedWidth, d.storedHeight, denominator, d.metadata.orientation);
+          return edges.AllWhole() ? RenderWhole(upright, largestSize, rule)
+                                  : RenderScaledPicture(upright, edges, largestSize, rule);
         }
       }
     }

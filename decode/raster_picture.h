@@ -51,7 +51,8 @@ class RasterPicture {
   // A renderer for sizes up to `largestSize` of the part of the picture that
   // `crop` picks (all of it without a rule). The rule is asked with the sides
   // of the pixels actually decoded, which for a JPEG decoded at a reduced
-  // scale are smaller than width() and height(). Nothing when the data proves
+  // scale are smaller than width() and height() (its partial edge pixels
+  // repeated, see RenderScaledPicture). Nothing when the data proves
   // damaged. Throws std::bad_alloc.
   std::unique_ptr<PictureRenderer> Renderer(int32_t largestSize, const CropRule& crop = {}) const;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "encoding/palette.h"
+#include "encoding/palette_choice.h"
 
 namespace zelmor {
 
@@ -28,5 +29,15 @@ uint32_t MaskStride(int32_t size);
 // NearestPaletteIndex over the matching palette. Below 32 bits a pixel the
 // mask marks transparent (alpha below 128) is stored black, as Windows needs.
 IconImageData EncodeIconImage(const uint8_t* pixels, int32_t size, int32_t stride, int bits);
+
+// The same with a choice of palette and dithering for 4 and 8 bits; the
+// default choice, and any choice at 24 and 32 bits, writes what the call above
+// writes. An adaptive palette comes from MakeAdaptivePalette (16 or 256
+// entries, zero-filled past the colours used) and every opaque pixel takes
+// its nearest entry; with dithering, masked pixels take index 0, which is
+// black in both fixed palettes and in an adaptive one whenever a pixel is
+// masked.
+IconImageData EncodeIconImage(const uint8_t* pixels, int32_t size, int32_t stride, int bits,
+                              PaletteChoice choice);
 
 }  // namespace zelmor

@@ -597,13 +597,15 @@ int main(int argc, char* argv[]) {
       WriteStreamedPngSeeds(root / "fuzz_streamed_png"),
       WriteScaledJpegSeeds(root / "fuzz_scaled_jpeg", scratch.path()),
       WriteIcnsSeeds(root / "fuzz_icns_roundtrip"),
+      // The same layout of side, shape and pixels.
+      WriteRoundTripSeeds(root / "fuzz_adaptive_palette"),
   };
   std::printf(
       "seeds: %d entry blocks, %d icons, %d pictures, %d round trips, %d inspected icons, "
       "%d vector documents, %d BMPs, %d TGAs, %d metadata, %d heif, %d avif, %d jxl, %d PNGs "
-      "by rows, %d scaled JPEGs, %d icns\n",
+      "by rows, %d scaled JPEGs, %d icns, %d palette pictures\n",
       counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6], counts[7],
-      counts[8], counts[9], counts[10], counts[11], counts[12], counts[13], counts[14]);
+      counts[8], counts[9], counts[10], counts[11], counts[12], counts[13], counts[14], counts[15]);
   std::printf("seeds: %d programs\n", WriteProgramSeeds(root / "fuzz_pe_resources"));
   return 0;
 }

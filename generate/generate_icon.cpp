@@ -94,7 +94,7 @@ std::vector<IconBlock> EncodeAllSizes(const EntryCanvases& canvases,
             size, size, EncodePngStream(canvas->data(), size, size, canvas->stride())));
       } else {
         blocks.push_back(
-            MakeBitmapBlock(EncodeIconImage(canvas->data(), size, canvas->stride(), bits), bits));
+            MakeBitmapBlock(EncodeIconImage(canvas->data(), size, canvas->stride(), bits, output.palette), bits));
       }
     }
   }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "encoding/palette_choice.h"
+
 namespace zelmor {
 
 // How a picture that is not square fills a square entry.
@@ -32,6 +34,8 @@ struct IconOutputSettings {
   // each size (rounded, kept inside the image).
   int32_t hotspotX = 0;
   int32_t hotspotY = 0;
+  // The palette and dithering of 4- and 8-bit entries.
+  PaletteChoice palette;
 };
 
 }  // namespace zelmor

@@ -49,7 +49,8 @@ class MoreOptionsTest : public DialogTest {
         bool found = false;
         for (QAbstractButton* button : options->findChildren<QAbstractButton*>()) {
           if (button->text() == text) {
-            QTest::mouseClick(button, Qt::LeftButton);
+            // On the box itself: a wide box's label may not reach its middle.
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
             found = true;
           }
         }
@@ -167,6 +168,52 @@ TEST_F(MoreOptionsTest, ChoicesReachBothEnginesAndLastAsLongAsTheWindow) {
   Click(IDC_BUTTON_GENERATE);
   ASSERT_EQ(engines_.calls.size(), 3u);
   EXPECT_EQ(engines_.calls[2].sizes, (std::vector<int32_t>{72, 40}));
+}
+
+TEST_F(MoreOptionsTest, PaletteChoicesAreOfferedBelow32BitsAndReachTheEngine) {
+  const auto paletteBoxes = [](CMoreOptionsDlg* options) {
+    std::vector<QCheckBox*> boxes;
+    for (const QString& text : {QStringLiteral("自适应调色板"), QStringLiteral("抖动")}) {
+      for (QCheckBox* box : options->findChildren<QCheckBox*>()) {
+        if (box->text() == text) boxes.push_back(box);
+      }
+    }
+    EXPECT_EQ(boxes.size(), 2u);
+    return boxes;
+  };
+  const auto generate = [this](const char* name) {
+    SetText(IDC_EDIT_INPUT, MakePicture(name));
+    SetText(IDC_EDIT_OUTPUT, "");
+    Click(IDC_BUTTON_GENERATE);
+    EXPECT_FALSE(engines_.calls.empty());
+    return engines_.calls.empty() ? IconOutputSettings{} : engines_.calls.back().settings;
+  };
+
+  // At 32 bits alone the boxes are greyed, and a click on them does nothing.
+  ChooseOptions({"自适应调色板", "抖动"}, true, [&](CMoreOptionsDlg* options) {
+    for (QCheckBox* box : paletteBoxes(options)) EXPECT_FALSE(box->isEnabled());
+  });
+  EXPECT_EQ(generate("a.png").palette, PaletteChoice{});
+
+  // An extra depth below 32 offers them, and they pass through.
+  ChooseOptions({"8位", "自适应调色板", "抖动"});
+  fprintf(stderr, "DEBUG %d %d %zu\n", dialog_->GetMoreOptions().adaptivePalette,
+          dialog_->GetMoreOptions().dither, dialog_->GetMoreOptions().extraDepths.size());
+  const IconOutputSettings extra = generate("b.png");
+  EXPECT_EQ(extra.depths, (std::vector<int32_t>{32, 8}));
+  EXPECT_EQ(extra.palette, (PaletteChoice{PaletteKind::kAdaptive, DitherKind::kFloydSteinberg}));
+
+  // So does a chosen depth below 32; the window shows the choices in force.
+  Click(IDC_RADIO_DEPTH4);
+  ChooseOptions({"8位", "抖动"}, true, [&](CMoreOptionsDlg* options) {
+    for (QCheckBox* box : paletteBoxes(options)) {
+      EXPECT_TRUE(box->isEnabled());
+      EXPECT_TRUE(box->isChecked());
+    }
+  });
+  const IconOutputSettings four = generate("c.png");
+  EXPECT_EQ(four.depths, std::vector<int32_t>{4});
+  EXPECT_EQ(four.palette, (PaletteChoice{PaletteKind::kAdaptive, DitherKind::kNone}));
 }
 
 TEST_F(MoreOptionsTest, MergedDropMakesOneIconBesideTheFirstFile) {

@@ -54,6 +54,7 @@ struct PictureCase {
   RecordedMessage message = kDamaged;
   std::vector<int32_t> sizes = {48, 16};
   int32_t depth = 32;
+  PaletteChoice palette{};
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os) {
@@ -99,6 +100,13 @@ TEST_P(PictureBadInput, ReportsTheDefinedMessageOrWritesACompleteIcon) {
   const auto before = dir.List();
   const IsolatedOutcome outcome = RunIsolated([&] {
     LineRandom::Seed(7);
+    if (c.palette != PaletteChoice{}) {
+      IconOutputSettings settings;
+      settings.depths = {c.depth};
+      settings.palette = c.palette;
+      return GenerateIconFile(std::vector<std::string>{input}, output, {true, 1, 3, 0x0000FF},
+                              c.sizes, settings);
+    }
     return GenerateIconFile(input, output, {true, 1, 3, 0x0000FF}, c.sizes, c.depth);
   });
   ASSERT_EQ(outcome.abnormalEnd, "");
@@ -378,6 +386,60 @@ std::vector<PictureCase> StreamedPictures() {
   };
 }
 
+// Pictures at the edges of what an adaptive palette is made from: one colour,
+// none opaque, one pixel, and as many colours as 8 bits hold.
+std::vector<PictureCase> QuantizerPictures() {
+  const auto png = [](int32_t side, std::function<uint32_t(int32_t, int32_t)> argb) {
+    return [side, argb](const std::string& path) {
+      ASSERT_TRUE(testing::WritePicture(testing::MakeBitmap(side, side, argb), path, "png"));
+    };
+  };
+  const PaletteChoice adaptive{PaletteKind::kAdaptive, DitherKind::kNone};
+  const PaletteChoice dithered{PaletteKind::kAdaptive, DitherKind::kFloydSteinberg};
+  const auto flat = [](int32_t, int32_t) { return 0xFF2080C0u; };
+  const auto clear = [](int32_t, int32_t) { return 0x00FF8000u; };
+  const auto distinct = [](int32_t x, int32_t y) {
+    return 0xFF000000u | static_cast<uint32_t>(y * 16 + x) * 0x010305u;
+  };
+  return {
+      {"AdaptiveOneColour",
+       "flat.png",
+       png(40, flat),
+       Expect::kIcon,
+       kDamaged,
+       {48, 16},
+       8,
+       adaptive},
+      {"AdaptiveOneColourDithered",
+       "flat.png",
+       png(40, flat),
+       Expect::kIcon,
+       kDamaged,
+       {48, 16},
+       4,
+       dithered},
+      {"AdaptiveFullyTransparent",
+       "clear.png",
+       png(40, clear),
+       Expect::kIcon,
+       kDamaged,
+       {48, 16},
+       8,
+       dithered},
+      {"AdaptiveOnePixel", "dot.png", png(1, flat), Expect::kIcon, kDamaged, {16, 1}, 4, dithered},
+      {"Adaptive256Colours",
+       "many.png",
+       png(16, distinct),
+       Expect::kIcon,
+       kDamaged,
+       {16},
+       8,
+       adaptive},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Quantizer, PictureBadInput, ::testing::ValuesIn(QuantizerPictures()),
+                         [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Streamed, PictureBadInput, ::testing::ValuesIn(StreamedPictures()),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Hostile, PictureBadInput, ::testing::ValuesIn(HostilePictures()),

@@ -64,6 +64,19 @@ TEST(CliOptions, PresetsDepthListsPngFitAndMerge) {
   EXPECT_FALSE(Parse({"x"})->merge);
 }
 
+TEST(CliOptions, PaletteAndDither) {
+  const auto plain = Parse({"x"});
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->palette, PaletteChoice{});
+  const auto chosen = Parse({"--palette", "adaptive", "--dither=fs", "-d", "8,4", "x"});
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->palette, (PaletteChoice{PaletteKind::kAdaptive, DitherKind::kFloydSteinberg}));
+  const auto back = Parse(
+      {"--palette=adaptive", "--dither", "fs", "--palette", "fixed", "--dither", "none", "x"});
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->palette, PaletteChoice{}) << "the last of each option wins";
+}
+
 struct LinesCase {
   const char* text;
   int32_t min, max;
@@ -121,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--fit", "fill", "x"}, std::vector<std::string>{"-j", "0", "x"},
         std::vector<std::string>{"--jobs", "65", "x"}, std::vector<std::string>{"-j", "two", "x"},
         std::vector<std::string>{"--jobs=", "x"}, std::vector<std::string>{"-j", "-2", "x"},
-        std::vector<std::string>{"-j", "4294967297", "x"}, std::vector<std::string>{"x", "-j"}));
+        std::vector<std::string>{"-j", "4294967297", "x"}, std::vector<std::string>{"x", "-j"},
+        std::vector<std::string>{"--palette", "auto", "x"},
+        std::vector<std::string>{"--palette", "Adaptive", "x"},
+        std::vector<std::string>{"--dither", "floyd", "x"},
+        std::vector<std::string>{"--dither=", "x"}, std::vector<std::string>{"x", "--palette"}));
 
 }  // namespace
 }  // namespace zelmor::cli

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "decode/jpeg_scaled.h"
 #include "decode/picture_file.h"
 #include "decode/raster_picture.h"
 #include "tests/support/picture_chunks.h"
@@ -74,8 +76,11 @@ TEST_F(ScaledJpeg, DecodesAtTheLargestScaleThatKeepsTwiceTheLargestSize) {
   } cases[] = {
       {4096, 4096, 256, 512, 512},    // 1/8: exactly twice 256
       {4096, 4096, 300, 1024, 1024},  // 1/8 would leave 512 < 600
-      {4100, 2050, 256, 1025, 513},   // the shorter side decides; sides round up
-      {2047, 2047, 256, 512, 512},    // 1/4, rounded up, is just enough
+      // The shorter side decides: 1/4. 2050 / 4 rounds up to 513, the last
+      // row half covered, so every pixel counts twice and that row's half
+      // outside is cut.
+      {4100, 2050, 256, 2050, 1025},
+      {2046, 2046, 256, 1023, 1023},  // 1/4, rounded up, is just enough
       {2040, 2040, 256, 1020, 1020},  // 1/4 would leave 510
       {1000, 1000, 256, 1000, 1000},  // under four times: decoded whole
   };
@@ -187,6 +192,94 @@ TEST_F(ScaledJpeg, IsTurnedByItsExifOrientation) {
   const Bitmap canvas = picture->Renderer(64)->Render(64);
   EXPECT_GE(PixelAt(canvas, 60, 32) >> 16 & 0xFF, 250u) << "red on the right";
   EXPECT_GE(PixelAt(canvas, 3, 32) & 0xFF, 250u) << "blue on the left";
+}
+
+// Photograph-like detail: smooth waves of colour, a sharp slanted edge and
+// fine lines, so that a picture stretched by a fraction of a pixel shows.
+uint32_t Detail(int32_t x, int32_t y) {
+  const double red = 128 + 90 * std::sin(x / 23.0) * std::cos(y / 31.0);
+  const double green = 128 + 100 * std::sin((x + 2 * y) / 57.0);
+  const bool dark = 3 * x + 2 * y < 1400 || (x / 9) % 7 == 0;
+  const double blue = dark ? 30 : 220 - 60 * std::cos(y / 17.0);
+  return 0xFF000000u | static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 |
+         static_cast<uint32_t>(blue);
+}
+
+double Psnr(const Bitmap& a, const Bitmap& b) {
+  double squared = 0;
+  for (int32_t y = 0; y < a.height(); ++y) {
+    for (int32_t x = 0; x < a.width() * 4; ++x) {
+      const double d = a.row(y)[x] - b.row(y)[x];
+      squared += d * d;
+    }
+  }
+  return squared == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * a.width() * a.height() * 4 / squared);
+}
+
+TEST_F(ScaledJpeg, PartialEdgePixelsCountOnlyForWhatTheyCover) {
+  // Odd sides leave the last decoded column and row partly outside the
+  // picture. Taken as whole pixels, they stretch the picture by a fraction of
+  // a pixel, which costs up to 17 dB against the full decode at small sizes;
+  // counted for what they cover, the reduced decode is never worse than that
+  // and much better somewhere at every side tried.
+  const struct {
+    int32_t width, height;
+  } cases[] = {{650, 470}, {1001, 999}, {1030, 1027}, {2051, 1300}};
+  for (const auto& c : cases) {
+    const std::string path = Jpeg(c.width, c.height, Detail);
+    const std::optional<RasterPicture> picture = RasterPicture::Open(path);
+    const std::optional<Bitmap> full = LoadPictureFile(path);
+    ASSERT_TRUE(picture && full);
+    const std::vector<uint8_t> bytes = testing::ReadBytes(path);
+    double bestGain = 0;
+    for (const int32_t size : {16, 24, 32, 48, 64, 96, 128, 256}) {
+      int denominator = 1;
+      for (const int d : {8, 4, 2}) {
+        if ((c.width + d - 1) / d >= 2 * size && (c.height + d - 1) / d >= 2 * size) {
+          denominator = d;
+          break;
+        }
+      }
+      if (denominator == 1) continue;
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                   std::to_string(size) + ", 1/" + std::to_string(denominator));
+      // The crop rule sees sides in the picture's own proportions.
+      const std::pair<int32_t, int32_t> sides = DecodedSides(*picture, size);
+      EXPECT_EQ(int64_t{sides.first} * c.height, int64_t{sides.second} * c.width);
+      const Bitmap reference = PictureRenderer(*full, size).Render(size);
+      const double counted = Psnr(picture->Renderer(size)->Render(size), reference);
+      const std::optional<Bitmap> reduced = DecodeJpegScaled(bytes, denominator);
+      ASSERT_TRUE(reduced);
+      const double stretched = Psnr(PictureRenderer(*reduced, size).Render(size), reference);
+      EXPECT_GE(counted, stretched - 0.25) << "stretched: " << stretched << " dB";
+      bestGain = std::max(bestGain, counted - stretched);
+    }
+    EXPECT_GE(bestGain, 5.0) << c.width << "x" << c.height;
+  }
+}
+
+TEST_F(ScaledJpeg, PartialEdgesFollowTheOrientation) {
+  // Turned or mirrored, the partial column and row lie on other edges of the
+  // upright picture; cut on the wrong edge, the picture would shift and lose
+  // several dB against the full decode.
+  const std::string stored = Jpeg(650, 470, Detail);
+  double plain = 0;
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+    const std::vector<uint8_t> block = testing::ExifBlock(orientation, orientation % 2 == 0);
+    exif.insert(exif.end(), block.begin(), block.end());
+    const std::string path = dir_.File("turned" + std::to_string(orientation) + ".jpg");
+    testing::WriteBytes(path, testing::InsertJpegSegment(testing::ReadBytes(stored), 0xE1, exif));
+    const std::optional<RasterPicture> picture = RasterPicture::Open(path);
+    const std::optional<Bitmap> full = LoadPictureFile(path);
+    ASSERT_TRUE(picture && full);
+    ASSERT_EQ(picture->width(), full->width());
+    const double psnr =
+        Psnr(picture->Renderer(32)->Render(32), PictureRenderer(*full, 32).Render(32));
+    if (orientation == 1) plain = psnr;
+    EXPECT_GE(psnr, plain - 1.0);
+  }
 }
 
 }  // namespace

@@ -174,6 +174,45 @@ TEST_F(OutputChoicesTest, PngEntriesHoldExactlyTheBitmapEntrysPixels) {
   }
 }
 
+TEST_F(OutputChoicesTest, AdaptivePalettesHoldAFewColoursExactly) {
+  // Five flat colours beside a transparent corner: an adaptive palette holds
+  // them all, so the 8- and 4-bit entries show what the 32-bit one shows,
+  // dithered or not. The fixed palettes hold none of these colours.
+  const std::string input = Picture(
+      "flat.png", MakeBitmap(32, 32, [](int32_t x, int32_t y) {
+        const uint32_t colours[] = {0xFF3366CC, 0xFF10E070, 0xFFFA8072, 0xFF7B68EE, 0xFF2E8B57};
+        return x < 8 && y < 8 ? 0u : colours[(x / 8 + y / 8) % 5];
+      }));
+  for (const DitherKind dither : {DitherKind::kNone, DitherKind::kFloydSteinberg}) {
+    for (const PaletteKind palette : {PaletteKind::kAdaptive, PaletteKind::kFixed}) {
+      IconOutputSettings settings;
+      settings.depths = {32, 8, 4};
+      settings.palette = {palette, dither};
+      const std::vector<Entry> entries = Run({input}, {32}, settings);
+      ASSERT_EQ(entries.size(), 3u);
+      const Bitmap reference = Decoded(entries[0]);
+      for (std::size_t i = 1; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].bits);
+        const Bitmap shown = Decoded(entries[i]);
+        int differing = 0;
+        for (int32_t y = 0; y < 32; ++y) {
+          for (int32_t x = 0; x < 32; ++x) {
+            const uint32_t want = PixelAt(reference, x, y);
+            const uint32_t got = PixelAt(shown, x, y);
+            ASSERT_EQ(got >> 24 == 0, want >> 24 == 0) << x << "," << y;
+            if (want >> 24 != 0 && got != want) ++differing;
+          }
+        }
+        if (palette == PaletteKind::kAdaptive) {
+          EXPECT_EQ(differing, 0);
+        } else {
+          EXPECT_GT(differing, 0);
+        }
+      }
+    }
+  }
+}
+
 struct FitCase {
   const char* name;
   int32_t width, height, size;
