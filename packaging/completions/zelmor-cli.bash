@@ -34,7 +34,11 @@ _zelmor_cli() {
       _filedir
       return
       ;;
-    -l | --lines | -c | --color | --seed | -j | --jobs)
+    --extract | --favicon)
+      _filedir -d
+      return
+      ;;
+    -l | --lines | -c | --color | --seed | -j | --jobs | --hotspot | --background)
       return
       ;;
   esac
@@ -44,7 +48,8 @@ _zelmor_cli() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-o --output -s --sizes -d --depth --png --fit
       --palette --dither -m --merge -l --lines -c --color --seed -j --jobs
-      -h --help --version --inspect --json --preview' -- "$cur"))
+      --hotspot -h --help --version --inspect --json --preview --extract
+      --favicon --background' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi
