@@ -8,21 +8,18 @@ set -euo pipefail
 cli=$1
 here=$(dirname "$0")
 . "$here/masters.sh"
+. "$here/wine_prefix.sh"
 need x86_64-w64-mingw32-gcc
 need_pillow
-wine=$(command -v wine64 || true)
-[ -n "$wine" ] || wine=/usr/lib/wine/wine64
-need "$wine"
+need wine
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'wine_prefix_stop; rm -rf "$work"' EXIT
 make_masters "$work"
 
 x86_64-w64-mingw32-gcc -municode -O1 -o "$work/cursor_probe.exe" "$here/cursor_probe.c" -luser32 -lgdi32
 
-# A prefix of our own, made on first use, so nothing of the user's Wine is
-# touched; no Mono or Gecko installer is offered.
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY
+# A prefix of our own, so nothing of the user's Wine is touched.
+wine_prefix_start "$work/prefix"
 
 check() {  # master hotspot-option expected-lines...
   local master=$1 hotspot=$2
@@ -40,7 +37,7 @@ middle = image.convert("RGBA").getpixel((24, 24))
 assert middle[3] == 255 and abs(middle[0] - 200) <= 2, middle
 PY
   local got
-  got=$(cd "$work" && timeout 300 "$wine" ./cursor_probe.exe "$(basename "$out")" 48 32 16 2>/dev/null | tr -d '\r')
+  got=$(cd "$work" && timeout 300 "$WINE" ./cursor_probe.exe "$(basename "$out")" 48 32 16 2>/dev/null | tr -d '\r')
   local expected
   expected=$(printf '%s\n' "$@")
   if [ "$got" != "$expected" ]; then
