@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "decode/vector_markup.h"
 
-#include <memory>
 #include <string_view>
 #include <utility>
 
 #include "decode/gzip_inflate.h"
 #include "decode/svg_work_limit.h"
-#include "platform/files.h"
 
 namespace zelmor {
 
@@ -42,36 +40,6 @@ std::optional<std::vector<uint8_t>> VectorMarkup(const uint8_t* data, std::size_
     return std::nullopt;
   }
   return markup;
-}
-
-std::optional<std::vector<uint8_t>> VectorMarkupOfFile(const std::string& path,
-                                                       VectorRefusal* refusal) {
-  if (refusal != nullptr) {
-    *refusal = VectorRefusal::kUnreadable;
-  }
-  const std::unique_ptr<InputFile> file = InputFile::Open(path);
-  if (!file) {
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes;
-  try {
-    const uint64_t length = file->Length();
-    if (length > kMaxVectorDocumentBytes) {
-      return std::nullopt;
-    }
-    bytes.resize(static_cast<std::size_t>(length));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const std::size_t read = file->Read(bytes.data() + done, bytes.size() - done);
-      if (read == 0) {
-        return std::nullopt;  // shrank while being read
-      }
-      done += read;
-    }
-  } catch (const FileError&) {
-    return std::nullopt;
-  }
-  return VectorMarkup(bytes.data(), bytes.size(), refusal);
 }
 
 }  // namespace zelmor

@@ -214,12 +214,6 @@ double VectorPicture::height() const {
   return impl_->height;
 }
 
-std::optional<VectorPicture> VectorPicture::Load(const std::string& path,
-                                                 VectorRefusal* refusal) {
-  const std::optional<std::vector<uint8_t>> markup = VectorMarkupOfFile(path, refusal);
-  return markup ? FromMarkup(*markup) : std::nullopt;
-}
-
 std::optional<VectorPicture> VectorPicture::LoadBytes(const uint8_t* data, std::size_t size,
                                                       VectorRefusal* refusal) {
   const std::optional<std::vector<uint8_t>> markup = VectorMarkup(data, size, refusal);
