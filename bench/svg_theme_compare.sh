@@ -14,7 +14,7 @@ old=$1 new=$2 every=${3:-1} folder=${4:-/usr/share/icons}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-find "$folder" -type f -name '*.svg' | LC_ALL=C sort | awk -v n="$every" 'NR % n == 0' >"$work/list"
+find -L "$folder" -type f -name '*.svg' | LC_ALL=C sort | awk -v n="$every" 'NR % n == 0' >"$work/list"
 echo "compare: $(wc -l <"$work/list") SVG files" >&2
 
 # One file: prints "same", "differ PATH" or "both-failed".
