@@ -5,7 +5,10 @@
 // expanded, before anything else sees the document.
 #include "decode/svg_work_limit.h"
 
+#include "decode/embedded_picture.h"
+
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -63,7 +66,7 @@ class MarkupReader {
     while (at < text_.size()) {
       const std::size_t open = text_.find('<', at);
       const std::size_t textEnd = open == std::string_view::npos ? text_.size() : open;
-      InStyle(text_.substr(at, textEnd - at));
+      Characters(text_.substr(at, textEnd - at));
       if (open == std::string_view::npos) {
         break;
       }
@@ -74,7 +77,7 @@ class MarkupReader {
       } else if (rest.starts_with("<![CDATA[")) {
         next = End(open + 9, "]]>");
         if (next != std::string_view::npos) {
-          InStyle(text_.substr(open + 9, next - 3 - (open + 9)));
+          Characters(text_.substr(open + 9, next - 3 - (open + 9)));
         }
       } else if (rest.starts_with("<!")) {
         next = Doctype(open + 2);
@@ -87,6 +90,7 @@ class MarkupReader {
         }
         current_ = elements_[static_cast<std::size_t>(current_)].parent;
         styleStack_.pop_back();
+        textStack_.pop_back();
       } else {
         next = StartTag(open + 1);
       }
@@ -97,6 +101,10 @@ class MarkupReader {
     }
     return current_ == -1;
   }
+
+  // Whether Read() failed because the document passed a bound rather than
+  // because its markup could not be followed.
+  bool TooMuch() const { return tooMuch_; }
 
   uint64_t Work() {
     // References made from style sheets may apply to any element: each
@@ -166,11 +174,96 @@ class MarkupReader {
     return total;
   }
 
-  // Text directly inside a <style> element.
-  void InStyle(std::string_view text) {
+  // Character data between tags: a style sheet's references, or text to lay
+  // out, charged to the element it lies in.
+  void Characters(std::string_view text) {
     if (!styleStack_.empty() && styleStack_.back()) {
       CollectUrlReferences(text, styleReferences_);
     }
+    if (!textStack_.empty() && textStack_.back() && current_ >= 0) {
+      const uint64_t characters = TextCharacters(text);
+      const uint64_t perWork = std::max<uint64_t>(1, limits_.textCharactersPerWork);
+      uint64_t& weight = elements_[static_cast<std::size_t>(current_)].weight;
+      weight = Add(weight, (characters + perWork - 1) / perWork);
+    }
+  }
+
+  // Characters of text as the renderer lays them out: UTF-8 sequences, each
+  // run of white space one, and the text of every entity referred to.
+  uint64_t TextCharacters(std::string_view text) const {
+    uint64_t count = 0;
+    bool inSpace = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (IsSpace(c)) {
+        count += inSpace ? 0 : 1;
+        inSpace = true;
+        continue;
+      }
+      inSpace = false;
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+        ++count;
+      }
+      if (c == '&') {
+        const std::size_t end = text.find(';', i);
+        if (end != std::string_view::npos) {
+          const auto found = entities_.find(text.substr(i + 1, end - i - 1));
+          if (found != entities_.end()) {
+            count += found->second.size();
+          }
+        }
+      }
+    }
+    return count;
+  }
+
+  // The text of an attribute value with the entities it names put in.
+  // Nothing when that would pass the largest document.
+  std::optional<std::string> Expanded(std::string_view value) const {
+    constexpr std::size_t kMaxExpanded = std::size_t{64} << 20;
+    std::string out;
+    std::size_t at = 0;
+    while (at < value.size()) {
+      const std::size_t amp = value.find('&', at);
+      const std::size_t end = amp == std::string_view::npos ? amp : value.find(';', amp);
+      if (end == std::string_view::npos) {
+        out.append(value.substr(at));
+        break;
+      }
+      out.append(value.substr(at, amp - at));
+      const auto found = entities_.find(value.substr(amp + 1, end - amp - 1));
+      out.append(found == entities_.end() ? value.substr(amp, end + 1 - amp) : found->second);
+      at = end + 1;
+      if (out.size() > kMaxExpanded) {
+        return std::nullopt;
+      }
+    }
+    return out;
+  }
+
+  // False for a picture embedded as a data: URL whose header declares more
+  // pixels than the limit. The picture's own decoder would allocate them all
+  // before it found out anything else.
+  bool EmbeddedPictureFits(std::string_view value) const {
+    std::optional<std::string> expanded;
+    if (value.find('&') != std::string_view::npos) {
+      expanded = Expanded(value);
+      if (!expanded) {
+        return false;
+      }
+      value = *expanded;
+    }
+    const std::optional<std::vector<uint8_t>> bytes = DataUrlBytes(value);
+    if (!bytes) {
+      return true;
+    }
+    const std::optional<DeclaredSize> size = DeclaredPictureSize(*bytes);
+    if (!size) {
+      return true;
+    }
+    return size->width == 0 || size->height == 0 ||
+           (size->width <= limits_.maxEmbeddedPixels &&
+            size->height <= limits_.maxEmbeddedPixels / size->width);
   }
 
   // Just past the first `terminator` at or after `from`.
@@ -306,7 +399,11 @@ class MarkupReader {
     while (at < text_.size() && !IsSpace(text_[at]) && text_[at] != '/' && text_[at] != '>') {
       ++at;
     }
-    if (at == nameStart || elements_.size() >= static_cast<std::size_t>(limits_.maxElements)) {
+    if (at == nameStart) {
+      return std::string_view::npos;
+    }
+    if (elements_.size() >= static_cast<std::size_t>(limits_.maxElements)) {
+      tooMuch_ = true;
       return std::string_view::npos;
     }
     const std::string_view name = LocalName(text_.substr(nameStart, at - nameStart));
@@ -331,10 +428,13 @@ class MarkupReader {
       if (text_[at] == '>') {
         // Open: the children follow.
         if (styleStack_.size() >= static_cast<std::size_t>(limits_.maxDepth)) {
+          tooMuch_ = true;
           return std::string_view::npos;
         }
+        const bool inText = !textStack_.empty() && textStack_.back();
         current_ = index;
         styleStack_.push_back(name == "style");
+        textStack_.push_back(inText || name == "text");
         return at + 1;
       }
       if (text_[at] == '/') {
@@ -369,6 +469,10 @@ class MarkupReader {
         ids_.emplace(value, index);
       }
       CollectReferences(attribute, value, added.references);
+      if (LocalName(attribute) == "href" && !EmbeddedPictureFits(value)) {
+        tooMuch_ = true;
+        return std::string_view::npos;
+      }
     }
   }
 
@@ -379,12 +483,23 @@ class MarkupReader {
   std::unordered_map<std::string_view, std::string_view> entities_;
   std::vector<std::string_view> styleReferences_;
   std::vector<uint64_t> memo_;
-  // One entry per open element: whether it is <style>.
+  // One entry per open element: whether it is <style>, and whether it is or
+  // lies inside <text>.
   std::vector<bool> styleStack_;
+  std::vector<bool> textStack_;
+  bool tooMuch_ = false;
   int32_t current_ = -1;
 };
 
 }  // namespace
+
+SvgWorkVerdict CheckSvgWork(std::string_view markup, const SvgWorkLimits& limits) {
+  MarkupReader reader(markup, limits);
+  if (!reader.Read()) {
+    return reader.TooMuch() ? SvgWorkVerdict::kTooMuch : SvgWorkVerdict::kUnreadable;
+  }
+  return reader.Work() <= limits.maxWork ? SvgWorkVerdict::kWithin : SvgWorkVerdict::kTooMuch;
+}
 
 uint64_t SvgWorkEstimate(std::string_view markup, const SvgWorkLimits& limits) {
   MarkupReader reader(markup, limits);

@@ -13,10 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "decode/gzip_inflate.h"
-#include "decode/svg_work_limit.h"
+#include "decode/vector_markup.h"
 #include "decode/vector_picture.h"
-#include "platform/files.h"
 #include "platform/shared_library.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -71,10 +69,6 @@ const RsvgFunctions* Rsvg() {
   }();
   return functions ? &*functions : nullptr;
 }
-
-// No icon document comes near this; it bounds what is read, and what an SVGZ
-// may inflate to.
-constexpr std::size_t kMaxDocumentBytes = std::size_t{64} << 20;
 
 // cairo keeps image surfaces below 32768 pixels a side.
 constexpr int32_t kMaxCanvasSide = 32767;
@@ -220,52 +214,13 @@ double VectorPicture::height() const {
   return impl_->height;
 }
 
-std::optional<VectorPicture> VectorPicture::Load(const std::string& path) {
-  const std::unique_ptr<InputFile> file = InputFile::Open(path);
-  if (!file) {
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes;
-  try {
-    const uint64_t length = file->Length();
-    if (length > kMaxDocumentBytes) {
-      return std::nullopt;
-    }
-    bytes.resize(static_cast<std::size_t>(length));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const std::size_t read = file->Read(bytes.data() + done, bytes.size() - done);
-      if (read == 0) {
-        return std::nullopt;  // shrank while being read
-      }
-      done += read;
-    }
-  } catch (const FileError&) {
-    return std::nullopt;
-  }
-  return LoadBytes(bytes.data(), bytes.size());
+std::optional<VectorPicture> VectorPicture::LoadBytes(const uint8_t* data, std::size_t size,
+                                                      VectorRefusal* refusal) {
+  const std::optional<std::vector<uint8_t>> markup = VectorMarkup(data, size, refusal);
+  return markup ? FromMarkup(*markup) : std::nullopt;
 }
 
-std::optional<VectorPicture> VectorPicture::LoadBytes(const uint8_t* data, std::size_t size) {
-  if (size == 0 || size > kMaxDocumentBytes) {
-    return std::nullopt;
-  }
-  std::vector<uint8_t> markup;
-  if (HasGzipSignature(data, size)) {
-    std::optional<std::vector<uint8_t>> inflated = InflateGzip(data, size, kMaxDocumentBytes);
-    // librsvg would inflate a second layer itself, with no bound.
-    if (!inflated || HasGzipSignature(inflated->data(), inflated->size())) {
-      return std::nullopt;
-    }
-    markup = std::move(*inflated);
-  } else {
-    markup.assign(data, data + size);
-  }
-  if (markup.empty() ||
-      !SvgWorkWithinLimits({reinterpret_cast<const char*>(markup.data()), markup.size()})) {
-    return std::nullopt;
-  }
-
+std::optional<VectorPicture> VectorPicture::FromMarkup(const std::vector<uint8_t>& markup) {
   const RsvgFunctions* loaded = Rsvg();
   if (loaded == nullptr) {
     return std::nullopt;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "decode/picture_file.h"
@@ -25,9 +26,12 @@ namespace {
 
 using zelmor::fuzz::Check;
 
-// What the reader must give back for a source pixel encoded at `bits`.
+// What the reader must give back for a source pixel encoded at `bits`. The
+// nearest palette colour of each source colour is looked up once per input
+// (`nearest`): searching for it at every pixel was most of this target's time.
 std::array<uint8_t, 4> Expected(const uint8_t* px, int bits,
-                                const std::vector<zelmor::RGBQUAD>& palette) {
+                                const std::vector<zelmor::RGBQUAD>& palette,
+                                std::unordered_map<uint32_t, std::size_t>& nearest) {
   const uint8_t blue = px[0];
   const uint8_t green = px[1];
   const uint8_t red = px[2];
@@ -37,8 +41,15 @@ std::array<uint8_t, 4> Expected(const uint8_t* px, int bits,
   if (bits == 24 || bits == 32) {
     return {blue, green, red, keptAlpha};
   }
-  const auto& entry =
-      palette[static_cast<std::size_t>(zelmor::NearestPaletteIndex(palette, red, green, blue))];
+  const uint32_t colour = (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
+  auto found = nearest.find(colour);
+  if (found == nearest.end()) {
+    found = nearest
+                .emplace(colour, static_cast<std::size_t>(
+                                     zelmor::NearestPaletteIndex(palette, red, green, blue)))
+                .first;
+  }
+  const auto& entry = palette[found->second];
   return {entry.rgbBlue, entry.rgbGreen, entry.rgbRed, keptAlpha};
 }
 
@@ -99,10 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::optional<Bitmap> decoded =
       DecodeIconEntry(block.data(), static_cast<uint32_t>(block.size()), width, height);
   Check(decoded && width == side && height == side, "the block does not decode at its size");
+  std::unordered_map<uint32_t, std::size_t> nearest;
   for (int32_t y = 0; y < side; ++y) {
     for (int32_t x = 0; x < side; ++x) {
-      const std::array<uint8_t, 4> want = Expected(
-          pixels.data() + static_cast<std::size_t>(y) * stride + 4 * x, bits, image.palette);
+      const std::array<uint8_t, 4> want =
+          Expected(pixels.data() + static_cast<std::size_t>(y) * stride + 4 * x, bits,
+                   image.palette, nearest);
       const uint8_t* got = decoded->row(y) + 4 * x;
       Check(std::equal(want.begin(), want.end(), got), "a pixel came back different");
     }

@@ -22,6 +22,7 @@
 #include "tests/support/picture_chunks.h"
 #include "tests/support/picture_writer.h"
 #include "tests/support/raw_png.h"
+#include "tests/support/hostile_svgs.h"
 #include "tests/support/svg_documents.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tga_file.h"
@@ -263,6 +264,25 @@ int WriteVectorSeeds(const fs::path& folder) {
                                     "</pattern><marker id='m' markerWidth='3' markerHeight='3'>"
                                     "<path d='M0 0L3 1.5L0 3z'/></marker><path d='M1 1L11 11' "
                                     "stroke='url(#p)' stroke-width='2' marker-end='url(#m)'/>"));
+  // Documents the markup budget refuses: text drawn a thousand times over,
+  // and pictures whose headers declare 30000 x 30000 pixels. (Documents that
+  // pass the budget and still draw for minutes are bounded only by the
+  // drawing helper, which this target does not go through: they are rows of
+  // the bad-input tests instead.)
+  std::string text = "<text id='t' font-size='2'>";
+  for (int i = 0; i < 100; ++i) text += "lorem ips ";
+  text += "</text><g id='a'>";
+  for (int i = 0; i < 10; ++i) text += "<use href='#t' y='" + std::to_string(i) + "'/>";
+  text += "</g><g id='b'>";
+  for (int i = 0; i < 10; ++i) text += "<use href='#a' x='" + std::to_string(i) + "'/>";
+  text += "</g>";
+  for (int i = 0; i < 10; ++i) text += "<use href='#b' x='" + std::to_string(i * 3) + "'/>";
+  documents.emplace_back("text-flood", SvgDocument("width='32' height='32'", text));
+  for (const char* format : {"png", "jpeg", "gif"}) {
+    documents.emplace_back(std::string("embedded-huge-") + format,
+                           zelmor::testing::EmbeddedPictureSvg(format, 30000, 30000));
+  }
+  documents.emplace_back("embedded-small-png", zelmor::testing::EmbeddedPictureSvg("png", 3, 2));
   uint8_t side = 7;
   for (const auto& [name, markup] : documents) {
     std::vector<uint8_t> bytes = {side};

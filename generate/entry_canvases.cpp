@@ -60,24 +60,45 @@ EntryCanvases::EntryCanvases(const std::vector<IconSource>& sources,
 EntryCanvases::~EntryCanvases() = default;
 
 std::optional<Bitmap> EntryCanvases::Render(int32_t size) const {
-  const std::size_t i = PickSource(shapes_, size);
-  if (sources_[i].vector) {
-    return RenderVector(*sources_[i].vector, size);
-  }
-  return RenderRaster(i, size);
+  return std::move(RenderAll({size}).front());
 }
 
 std::vector<std::optional<Bitmap>> EntryCanvases::RenderAll(
     const std::vector<int32_t>& sizes) const {
   std::vector<std::optional<Bitmap>> canvases(sizes.size());
-  // A vector document is one librsvg handle, which draws on one thread at a
-  // time; raster sizes share only the renderer, which allows several.
-  const bool rasterOnly = std::none_of(sizes.begin(), sizes.end(), [this](int32_t size) {
-    return shapes_[PickSource(shapes_, size)].vector;
-  });
-  if (!rasterOnly || sizes.size() < 2 || std::thread::hardware_concurrency() < 2) {
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-      canvases[i] = Render(sizes[i]);
+  // Every size a vector document serves is drawn in one helper process.
+  std::vector<std::size_t> rasterSizes;
+  std::vector<std::vector<std::size_t>> vectorSizes(sources_.size());
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const std::size_t source = PickSource(shapes_, sizes[i]);
+    if (sources_[source].vector) {
+      vectorSizes[source].push_back(i);
+    } else {
+      rasterSizes.push_back(i);
+    }
+  }
+  for (std::size_t source = 0; source < sources_.size(); ++source) {
+    if (vectorSizes[source].empty()) {
+      continue;
+    }
+    const IsolatedVectorPicture& picture = *sources_[source].vector;
+    std::vector<VectorCanvas> asked;
+    for (const std::size_t i : vectorSizes[source]) {
+      asked.push_back(CanvasFor(picture, sizes[i]));
+    }
+    std::vector<std::optional<Bitmap>> drawn;
+    try {
+      drawn = picture.Render(asked);
+    } catch (const DrawingTooComplex&) {
+      throw SourceTooComplex{source};
+    }
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+      canvases[vectorSizes[source][k]] = std::move(drawn[k]);
+    }
+  }
+  if (rasterSizes.size() < 2 || std::thread::hardware_concurrency() < 2) {
+    for (const std::size_t i : rasterSizes) {
+      canvases[i] = RenderRaster(PickSource(shapes_, sizes[i]), sizes[i]);
     }
     return canvases;
   }
@@ -86,12 +107,13 @@ std::vector<std::optional<Bitmap>> EntryCanvases::RenderAll(
   std::exception_ptr failures[2];
   const auto work = [&](std::exception_ptr& failure) {
     try {
-      for (std::size_t i = next++; i < sizes.size(); i = next++) {
-        canvases[i] = Render(sizes[i]);
+      for (std::size_t k = next++; k < rasterSizes.size(); k = next++) {
+        const std::size_t i = rasterSizes[k];
+        canvases[i] = RenderRaster(PickSource(shapes_, sizes[i]), sizes[i]);
       }
     } catch (...) {
       failure = std::current_exception();
-      next = sizes.size();
+      next = rasterSizes.size();
     }
   };
   std::thread helper(work, std::ref(failures[1]));
@@ -130,8 +152,8 @@ Bitmap EntryCanvases::RenderRaster(std::size_t source, int32_t size) const {
   return canvas;
 }
 
-std::optional<Bitmap> EntryCanvases::RenderVector(const VectorPicture& picture,
-                                                  int32_t size) const {
+VectorCanvas EntryCanvases::CanvasFor(const IsolatedVectorPicture& picture,
+                                      int32_t size) const {
   const double w = picture.width();
   const double h = picture.height();
   switch (fit_) {
@@ -140,16 +162,20 @@ std::optional<Bitmap> EntryCanvases::RenderVector(const VectorPicture& picture,
     case FitMode::kContain: {
       // Whole pixels, as for a raster picture, so the bars are exactly clear.
       const auto [width, height] = ContainedSize(w, h, size);
-      return picture.Render(size, size, CentredOffset(size, width), CentredOffset(size, height),
-                            width, height);
+      return VectorCanvas{size,
+                          size,
+                          static_cast<double>(CentredOffset(size, width)),
+                          static_cast<double>(CentredOffset(size, height)),
+                          static_cast<double>(width),
+                          static_cast<double>(height)};
     }
     case FitMode::kCover: {
       const double scale = size / std::min(w, h);
-      return picture.Render(size, size, (size - w * scale) / 2, (size - h * scale) / 2, w * scale,
-                            h * scale);
+      return VectorCanvas{size,      size,     (size - w * scale) / 2, (size - h * scale) / 2,
+                          w * scale, h * scale};
     }
   }
-  return picture.Render(size, size, 0, 0, size, size);
+  return VectorCanvas{size, size, 0, 0, static_cast<double>(size), static_cast<double>(size)};
 }
 
 }  // namespace zelmor

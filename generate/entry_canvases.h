@@ -18,6 +18,11 @@ struct SourceDamaged {
   std::size_t source;  // its index among the sources
 };
 
+// A vector source whose drawing passed the bounds a drawing may take.
+struct SourceTooComplex {
+  std::size_t source;  // its index among the sources
+};
+
 // Draws each entry's square canvas from the source PickSource chooses for its
 // size, placed by the fit mode. Every size comes from its source alone, never
 // from another size's result. The sources must outlive this object.
@@ -30,18 +35,20 @@ class EntryCanvases {
   ~EntryCanvases();
 
   // The size x size canvas (size one of those given). Nothing when a vector
-  // document fails to render. Throws SourceDamaged, and std::bad_alloc when
-  // memory runs out.
+  // document fails to render. Throws SourceDamaged, SourceTooComplex, and
+  // std::bad_alloc when memory runs out.
   std::optional<Bitmap> Render(int32_t size) const;
 
-  // Render() of every size in `sizes`, in that order. Sizes drawn from raster
-  // sources are rendered two at a time, each on its own, so the canvases are
-  // those Render() gives one by one.
+  // Render() of every size in `sizes`, in that order. All the sizes one
+  // vector document serves are drawn together, in one bounded helper process;
+  // sizes drawn from raster sources are rendered two at a time, each on its
+  // own, so the canvases are those Render() gives one by one.
   std::vector<std::optional<Bitmap>> RenderAll(const std::vector<int32_t>& sizes) const;
 
  private:
   Bitmap RenderRaster(std::size_t source, int32_t size) const;
-  std::optional<Bitmap> RenderVector(const VectorPicture& picture, int32_t size) const;
+  // Where the document lies on the size x size canvas, by the fit mode.
+  VectorCanvas CanvasFor(const IsolatedVectorPicture& picture, int32_t size) const;
 
   const std::vector<IconSource>& sources_;
   std::vector<SourceShape> shapes_;

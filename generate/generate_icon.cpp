@@ -246,6 +246,11 @@ bool Generate(std::vector<std::string> inputPaths, std::string outputPath,
     ShowMessage("Unsupported or damaged image file.", MessageIcon::kError);
     return false;
   };
+  const auto reportTooComplex = [&](const SourceTooComplex& tooComplex) {
+    const ScopedMessageSubject subject(inputPaths[inputOf[tooComplex.source]]);
+    ShowMessage(kDrawingTooComplexMessage, MessageIcon::kError);
+    return false;
+  };
   // Pictures are decoded as far as the sizes need before the output exists,
   // so a damaged one fails the run as early as a missing one.
   std::optional<EntryCanvases> canvases;
@@ -274,6 +279,8 @@ bool Generate(std::vector<std::string> inputPaths, std::string outputPath,
     blocks = EncodeAllSizes(*canvases, sizes, lines, output);
   } catch (const SourceDamaged& damaged) {
     return reportDamaged(damaged);
+  } catch (const SourceTooComplex& tooComplex) {
+    return reportTooComplex(tooComplex);
   } catch (const std::bad_alloc&) {
     // The uncommitted output goes away with `file`; nothing is left on disk.
     ShowMessage("Not enough memory to create the icon.", MessageIcon::kError);

@@ -46,7 +46,12 @@ std::optional<std::vector<IconSource>> LoadIconSources(const std::string& path, 
   }
   std::vector<IconSource> sources(1);
   if (HasVectorPictureExtension(path)) {
-    sources[0].vector = VectorPicture::Load(path);
+    VectorRefusal refusal = VectorRefusal::kUnreadable;
+    sources[0].vector = IsolatedVectorPicture::Load(path, &refusal);
+    if (!sources[0].vector && refusal == VectorRefusal::kTooComplex) {
+      ShowMessage(kDrawingTooComplexMessage, MessageIcon::kError);
+      return std::nullopt;
+    }
   } else {
     sources[0].raster = RasterPicture::Open(path);
   }

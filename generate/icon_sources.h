@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "decode/raster_picture.h"
-#include "decode/vector_picture.h"
+#include "decode/isolated_vector_picture.h"
 
 namespace zelmor {
 
@@ -16,8 +16,12 @@ namespace zelmor {
 // vector document that renders at any size. Exactly one of the two is set.
 struct IconSource {
   std::optional<RasterPicture> raster;
-  std::optional<VectorPicture> vector;
+  std::optional<IsolatedVectorPicture> vector;
 };
+
+// The message for a vector document that asks for more than a drawing may
+// take, whether found before drawing or while it draws.
+inline constexpr const char* kDrawingTooComplexMessage = "the drawing is too complex";
 
 // Loads what one input offers: a vector document (by its extension), each
 // decodable entry of an ICO file as a raster source of its own, in directory

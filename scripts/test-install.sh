@@ -19,7 +19,7 @@ step "cmake --install into a DESTDIR"
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 usr=$root/usr
 expected=(
-  bin/Zelmor bin/zelmor-cli
+  bin/Zelmor bin/zelmor-cli libexec/zelmor/zelmor-svg-draw
   share/applications/$id.desktop share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg
   share/man/man1/zelmor-cli.1.gz share/man/man1/Zelmor.1.gz
@@ -87,9 +87,12 @@ else
   echo "zsh is not installed; its completion was not parsed"
 fi
 
-step "the desktop entry's command, headless"
+step "the installed programs, headless"
 picture=$scratch/picture.png
 "$usr/bin/zelmor-cli" --help >/dev/null
+# SVG is drawn by the installed helper, which the command finds from its own folder.
+"$usr/bin/zelmor-cli" res/zelmor.svg -s 16,256 -o "$scratch/from-svg.ico" >/dev/null ||
+  fail "the installed zelmor-cli cannot draw an SVG"
 /usr/bin/python3 -c 'import sys; from PIL import Image; Image.new("RGBA", (8, 8), (0, 128, 255, 255)).save(sys.argv[1])' "$picture"
 # The dialog stays open until closed: still running after a few seconds is
 # the success; anything ending it sooner is a failure.

@@ -20,6 +20,7 @@
 #include "lines/line_random.h"
 #include "tests/badinput/bad_files.h"
 #include "tests/badinput/isolated_run.h"
+#include "tests/support/hostile_svgs.h"
 #include "tests/support/picture_writer.h"
 #include "tests/support/raw_png.h"
 #include "tests/support/temp_dir.h"
@@ -316,6 +317,17 @@ std::string DeepNesting(int depth) {
 
 std::vector<PictureCase> HostileVectors() {
   const RecordedMessage damaged = kDamaged;
+  const RecordedMessage tooComplex{"the drawing is too complex", MessageIcon::kError};
+  // A panic inside librsvg's parser, which aborts whatever process it is in.
+  const std::string convolvePanic = Svg(
+      "width='64' height='64'",
+      "<filter id='c'><feConvolveMatrix order='500' kernelMatrix='" +
+          [] {
+            std::string ones;
+            for (int i = 0; i < 250000; ++i) ones += "1 ";
+            return ones;
+          }() +
+          "'/></filter><rect width='64' height='64' filter='url(#c)'/>");
   return {
       {"SvgThatIsText", "note.svg", FileOf(Text("just some words")), Expect::kMessage, damaged},
       {"SvgThatIsAPng", "renamed.svg", FileOf(testing::PngDeclaring(16, 16)), Expect::kMessage,
@@ -325,8 +337,34 @@ std::vector<PictureCase> HostileVectors() {
       {"SvgCutMidTag", "cut.svg", FileOf(Cut(Text(Svg("width='8' height='8'", "<rect/>")), 40)),
        Expect::kMessage, damaged},
       {"SvgBillionLaughs", "laughs.svg", FileOf(Text(BillionLaughs())), Expect::kMessage, damaged},
-      {"SvgUseBomb", "bomb.svg", FileOf(Text(UseBomb())), Expect::kMessage, damaged},
-      {"SvgNestedTooDeep", "deep.svg", FileOf(Text(DeepNesting(5000))), Expect::kMessage, damaged},
+      {"SvgUseBomb", "bomb.svg", FileOf(Text(UseBomb())), Expect::kMessage, tooComplex},
+      {"SvgNestedTooDeep", "deep.svg", FileOf(Text(DeepNesting(5000))), Expect::kMessage,
+       tooComplex},
+      // Past the budget before drawing: three million characters of text, and
+      // pictures whose headers declare 30000 x 30000 pixels.
+      {"SvgTextFlood", "text.svg", FileOf(Text(testing::TextFloodSvg(3000000))), Expect::kMessage,
+       tooComplex},
+      {"SvgEmbeddedHugePng", "png.svg",
+       FileOf(Text(testing::EmbeddedPictureSvg("png", 30000, 30000))), Expect::kMessage,
+       tooComplex},
+      {"SvgEmbeddedHugeJpeg", "jpeg.svg",
+       FileOf(Text(testing::EmbeddedPictureSvg("jpeg", 30000, 30000))), Expect::kMessage,
+       tooComplex},
+      {"SvgEmbeddedHugeGif", "gif.svg",
+       FileOf(Text(testing::EmbeddedPictureSvg("gif", 30000, 30000))), Expect::kMessage,
+       tooComplex},
+      // Within the budget, ended by the drawing helper's bounds: filters of
+      // huge radius on three thousand shapes, noise of endless octaves, and a
+      // crash.
+      {"SvgFilterFlood", "filters.svg", FileOf(Text(testing::FilterFloodSvg(3000))),
+       Expect::kMessage, tooComplex, {256}},
+      {"SvgTurbulenceOctaves", "noise.svg", FileOf(Text(testing::TurbulenceOctavesSvg())),
+       Expect::kMessage, tooComplex, {256}},
+      {"SvgCrashingTheParser", "panic.svg", FileOf(Text(convolvePanic)), Expect::kMessage,
+       tooComplex},
+      // An embedded picture within the limit is drawn.
+      {"SvgEmbeddedSmallPng", "small.svg",
+       FileOf(Text(testing::EmbeddedPictureSvg("png", 1, 1))), Expect::kIcon},
       {"SvgHugeViewBox", "wide.svg",
        FileOf(Text(Svg("viewBox='0 0 1e30 1e30'", "<circle cx='5e29' cy='5e29' r='4e29'/>"))),
        Expect::kIcon},

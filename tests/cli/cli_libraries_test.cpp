@@ -1,6 +1,7 @@
 // Which of the libraries opened on first use a zelmor-cli run maps, as the
 // dynamic loader reports it (LD_DEBUG=files names each file it maps): a PNG
-// needs none of them, an SVG librsvg and cairo, a HEIC libheif.
+// needs none of them, nor does an SVG (the drawing helper opens librsvg and
+// cairo), a HEIC libheif.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -73,10 +74,12 @@ TEST(CliLibraries, ARunMapsOnlyTheLibrariesItsInputNeeds) {
        {},
        {ZELMOR_RSVG_SONAME, ZELMOR_CAIRO_SONAME, ZELMOR_LCMS2_SONAME, ZELMOR_LIBHEIF_SONAME,
         ZELMOR_LIBAVIF_SONAME, ZELMOR_LIBJXL_SONAME}},
+      // librsvg and cairo work in the drawing helper, never in the program.
       {"vector.svg",
        WriteSvg,
-       {ZELMOR_RSVG_SONAME, ZELMOR_CAIRO_SONAME},
-       {ZELMOR_LCMS2_SONAME, ZELMOR_LIBHEIF_SONAME, ZELMOR_LIBAVIF_SONAME, ZELMOR_LIBJXL_SONAME}},
+       {},
+       {ZELMOR_RSVG_SONAME, ZELMOR_CAIRO_SONAME, ZELMOR_LCMS2_SONAME, ZELMOR_LIBHEIF_SONAME,
+        ZELMOR_LIBAVIF_SONAME, ZELMOR_LIBJXL_SONAME}},
       // lcms2 may follow, for the colour the picture declares.
       {"photo.heic",
        WriteHeic,

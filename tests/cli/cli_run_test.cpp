@@ -8,6 +8,7 @@
 #include "decode/picture_file.h"
 #include "overlay/decode_icon_entry.h"
 #include "overlay/ico_reader.h"
+#include "tests/support/hostile_svgs.h"
 #include "tests/support/library_picture_writer.h"
 #include "tests/support/picture_writer.h"
 #include "tests/support/temp_dir.h"
@@ -98,6 +99,26 @@ TEST(CliRun, AFailingInputIsReportedAndTheOthersStillRun) {
   EXPECT_EQ(run.err, "zelmor-cli: " + missing + ": File does not exist.\n" + "zelmor-cli: " + text +
                          ": Unsupported or damaged image file.\n");
   EXPECT_EQ(run.out, dir.File("good生成.ico") + "\n");
+}
+
+// A document past the bounds of a drawing fails alone and in a merge, with
+// the same message, exit status 1 and nothing written.
+TEST(CliRun, ADrawingTooComplexFailsAloneAndInAMerge) {
+  TempDir dir;
+  const std::string good = WritePng(dir, "good.png");
+  const std::string svg = dir.File("huge.svg");
+  const std::string markup = testing::EmbeddedPictureSvg("png", 30000, 30000);
+  WriteBytes(svg, std::vector<uint8_t>(markup.begin(), markup.end()));
+  const std::string message = "zelmor-cli: " + svg + ": the drawing is too complex\n";
+
+  CliResult run = RunCli({Q(svg), "-s", "all"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, message);
+  EXPECT_EQ(run.out, "");
+  run = RunCli({"-m", Q(good), Q(svg), "-s", "all", "-o", Q(dir.File("merged.ico"))});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, message);
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"good.png", "huge.svg"}));
 }
 
 TEST(CliRun, UsageErrorsExitTwoWithAHint) {

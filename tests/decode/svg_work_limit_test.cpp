@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/hostile_svgs.h"
 #include "tests/support/svg_documents.h"
 
 namespace zelmor {
@@ -68,7 +69,21 @@ INSTANTIATE_TEST_SUITE_P(
         WorkCase{"UnquotedAttribute", "<svg width=8 height='8'></svg>", UINT64_MAX},
         WorkCase{"UnclosedElement", "<svg><g></svg>", UINT64_MAX},
         WorkCase{"StrayEndTag", "<svg></svg></g>", UINT64_MAX},
-        WorkCase{"UnterminatedComment", "<svg><!-- </svg>", UINT64_MAX}),
+        WorkCase{"UnterminatedComment", "<svg><!-- </svg>", UINT64_MAX},
+        // Text costs a unit per two characters, a run of white space one,
+        // rounded up in each element it lies in: 1 + (1 + 3) + (1 + 2).
+        WorkCase{"TextByItsCharacters",
+                 SvgDocument(kSize, "<text>abc  \n de<tspan>xyz</tspan></text>"), 1 + 4 + 3},
+        // Entities count by the text they stand for (13 characters with the
+        // reference, 7 units); CDATA is text too (1).
+        WorkCase{"TextThroughEntitiesAndCdata",
+                 "<!DOCTYPE svg [<!ENTITY w 'abcdefghij'>]>" +
+                     SvgDocument(kSize, "<text>&w;<![CDATA[xy]]></text>"),
+                 1 + (1 + 7 + 1)},
+        // Text drawn again by <use> costs again; text outside <text> nothing.
+        WorkCase{"TextDrawnTwice",
+                 SvgDocument(kSize, "<text id='t'>abcd</text><use href='#t'/><title>long title</title>"),
+                 1 + 3 + (1 + 3) + 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SvgWorkLimits, BoundDepthElementsAndWork) {
@@ -90,6 +105,54 @@ TEST(SvgWorkLimits, BoundDepthElementsAndWork) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SvgWorkWithinLimits(c.markup, limits), c.within) << c.name;
+  }
+}
+
+std::string ImageOf(const std::string& url) {
+  return SvgDocument("width='8' height='8'", "<image width='8' height='8' xlink:href='" + url + "'/>");
+}
+
+TEST(SvgWorkLimits, TellDocumentsTooLargeFromUnreadableOnes) {
+  const SvgWorkLimits limits{.maxDepth = 3, .maxElements = 6, .maxWork = 40,
+                             .textCharactersPerWork = 2, .maxEmbeddedPixels = 100 * 100};
+  struct Case {
+    const char* name;
+    std::string markup;
+    SvgWorkVerdict verdict;
+  };
+  const auto tooMuch = SvgWorkVerdict::kTooMuch;
+  const auto within = SvgWorkVerdict::kWithin;
+  const Case cases[] = {
+      {"Unreadable", "<svg><g></svg>", SvgWorkVerdict::kUnreadable},
+      {"TooDeep", "<svg><g><g><g></g></g></g></svg>", tooMuch},
+      {"TooManyElements", "<svg><a/><a/><a/><a/><a/><a/></svg>", tooMuch},
+      {"TextAtTheBound", "<svg><text>" + std::string(76, 'x') + "</text></svg>", within},
+      {"TextPastTheBound", "<svg><text>" + std::string(78, 'x') + "</text></svg>", tooMuch},
+      // Embedded pictures: the declared size against the limit, whatever the
+      // media type says; a payload of another format is left to the renderer.
+      {"PngAtTheLimit", testing::EmbeddedPictureSvg("png", 100, 100), within},
+      {"PngOneRowPast", testing::EmbeddedPictureSvg("png", 100, 101), tooMuch},
+      {"JpegPast", testing::EmbeddedPictureSvg("jpeg", 30000, 30000), tooMuch},
+      {"GifPast", testing::EmbeddedPictureSvg("gif", 65535, 2), tooMuch},
+      {"PngPastAsTextPlain",
+       ImageOf("data:text/plain;base64," +
+               testing::Base64({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H',
+                                'D', 'R', 0, 0, 1, 0, 0, 0, 1, 0})),
+       tooMuch},
+      {"PngPastPercentEncoded",
+       ImageOf("data:image/png,%89PNG%0D%0A%1A%0A%00%00%00%0DIHDR%00%00%01%00%00%00%01%00"),
+       tooMuch},
+      {"PngPastThroughAnEntity",
+       "<!DOCTYPE svg [<!ENTITY p 'data:image/png;base64," +
+           testing::Base64({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H',
+                            'D', 'R', 0, 0, 1, 0, 0, 0, 1, 0}) +
+           "'>]>" + ImageOf("&p;"),
+       tooMuch},
+      {"OtherFormat", ImageOf("data:image/x-unknown;base64,AAAAAAAAAAAAAAAA"), within},
+      {"NotADataUrl", ImageOf("pictures/huge.png"), within},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckSvgWork(c.markup, limits), c.verdict) << c.name;
   }
 }
 
