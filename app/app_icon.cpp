@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon is built from res/zelmor.svg into an ICO by the program's own
 // encoder and embedded as a Qt resource.
 #include <QIcon>

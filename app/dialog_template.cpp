@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs as data. Rows are created in order, so each group box lies
 // behind the controls drawn over it and Tab visits the controls in this order.
 #include "app/dialog_template.h"

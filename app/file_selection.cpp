@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where inputs come from: the picture chooser, the output chooser and files
 // dropped anywhere on the dialog.
 #include <QDragEnterEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows the dialog's menu opens besides the About box: the output
 // choices and the inspection of an icon.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run command: one engine call for one input, with the checks before it
 // and the status texts around it.
 #include <QString>

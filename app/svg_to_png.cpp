@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: renders an SVG into a square PNG of the given edge length, for
 // the application icon and the desktop's icon sizes.
 #include <QGuiApplication>

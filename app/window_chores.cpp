@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line colour and its swatch, the size shortcuts, the About entry and the key
 // filter.
 #include <QCheckBox>

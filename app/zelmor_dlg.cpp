@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Construction, initial state and control access of the main dialog.
 #include "app/zelmor_dlg.h"
 

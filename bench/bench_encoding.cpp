@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncodeIconImage at every depth and at small, middle and largest icon sizes.
 #include <benchmark/benchmark.h>
 

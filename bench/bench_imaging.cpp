@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What rendering every icon size costs next to decoding the picture it comes
 // from. The PNGs are built here: noise over a gradient, every row Paeth
 // filtered, the deflate stream either stored or coded with the fixed Huffman

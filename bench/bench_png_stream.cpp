@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a PNG stream of each icon size costs: the pictures are built here, a
 // gradient with grain and a soft round edge (as a resized picture looks) and
 // flat shapes on a transparent ground (as icon artwork is drawn).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times whole zelmor-cli runs (all 8 sizes at 32 bits) against decoding the same
 # PNG alone and against ImageMagick, on generated 1024x1024 and 4096x4096 RGBA
 # pictures, and measures each command's peak memory. Prints medians, each

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the whole-process benchmark scripts; sourced, not run.
 
 # Stops with a message unless every argument is an executable file.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every file of a folder through two builds of zelmor-cli with the same
 # option sets and compares the files written byte for byte: the check that a
 # change meant to keep output (a refactoring, a new option left off) keeps it.

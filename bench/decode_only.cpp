@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline of the whole-process benchmarks: a Qt program that decodes a
 // picture with Qt's own reader into 32-bit ARGB, as an application that
 // leaves decoding to Qt would, and does nothing else. Qt's allocation limit is

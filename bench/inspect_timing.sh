@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times zelmor-cli --inspect on a 9-entry icon (16 to 256 px, PNG and bitmap
 # entries at 4, 8, 24 and 32 bits), as text and as JSON, against the same run
 # on a one-entry 16 px icon, which measures the program's start-up alone.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times zelmor-cli converting a batch of 40 copies of a 1024x1024 RGBA PNG to
 # all 8 sizes, one input at a time (-j 1) against two at a time (-j 2). Prints
 # both medians and their ratio against the target (-j 2 at least 1.6 times as

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times zelmor-cli redrawing a 9-entry icon (16 to 256 px, PNG and bitmap
 # entries at 4, 8, 24 and 32 bits) with lines 5..10, against the same run on a
 # one-entry 16 px icon, which measures the program's start-up alone.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times whole zelmor-cli runs (all 8 sizes at 32 bits) against Qt's own
 # decode of the same file alone (build/.../bench/decode_only, Qt's allocation
 # limit lifted), and measures peak memory: RGBA PNGs of 1024, 4096 and 16384

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times zelmor-cli start-up: whole runs converting a 16x16 PNG with the default
 # options, where start-up is nearly all of the time, and counts the shared
 # libraries the process maps (linked ones as ldd lists them; all, including

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How closely zelmor-cli's icon entries drawn from SVG icons match rsvg-convert
 # drawing the same files at the same size. Picks about 20 real icons from the
 # installed Papirus and breeze themes (no links, no symbolic ones), writes each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelmor-cli: the engines without the dialog, for scripts and batch work.
 #include <QCoreApplication>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run as `cmake -DSOURCE_DIR=... -P check_rooms.cmake`: fails when a room's
 # file includes a room its entry in rooms.cmake does not list, or a Qt header
 # outside the rooms marked QT.

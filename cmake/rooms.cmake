@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Which room (top-level folder of code) may include which. This table is the
 # one place the arrows are written: every room's library links exactly the
 # rooms it may use, and check_rooms.cmake fails the build when a file includes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour conversion with lcms2. Qt's QColorSpace reads only matrix-and-curve
 // profiles and would silently treat a LUT-based one as sRGB; lcms2 reads every
 // ICC profile kind and is the reference colour-managed viewers agree with.

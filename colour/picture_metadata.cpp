@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Orientation and colour read straight from the container of each format.
 // Qt 6.4 reports an EXIF orientation only for JPEG and TIFF and hands out an
 // embedded profile only through QColorSpace, which drops what it cannot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AVIF pictures with libavif, the AV1 image library the format's authors keep.
 // libavif reports the irot and imir boxes but leaves them to the caller.
 #include "decode/avif_decoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A BMP decoder of our own: Qt's reader refuses OS/2 2.x and 56-byte headers,
 // 2-bit palettes, RLE24 and alpha bit fields, reads 11-11-10 fields as black,
 // and leaves pixels that runs skip or a cut file lacks as the heap had them;

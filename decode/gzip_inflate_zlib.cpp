@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gzip streams on top of zlib, inflated in slices so that the output never
 // grows past the caller's bound.
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HEIF (HEVC) pictures with libheif, which also applies the irot and imir
 // boxes. An HEIF file's EXIF orientation only repeats what those boxes say,
 // so it is not applied again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG through libjpeg-turbo directly rather than Qt's plugin: only the
 // library itself can scale inside the inverse DCT, which decodes a large photo
 // at 1/2 to 1/8 of its size several times faster than in full.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG XL pictures with libjxl, the format's reference library, run on one
 // thread so that nothing depends on scheduling. libjxl turns the picture
 // upright itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picks the decoder for a picture file: BMP and TGA by decoders of our own,
 // HEIF, AVIF and JPEG XL by their libraries, the rest by Qt's image plugins,
 // with a GIF's screen cleared outside its first frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG rows by libspng rather than libpng: it decodes progressively, one row a
 // call, from a buffer, with explicit limits on image and chunk sizes, and its
 // RGBA conversions cover every colour type and depth with tRNS in one flag.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A coarse reading of SVG markup, written here because the XML parsers at hand
 // either expand entities and resolve nothing (libxml2) or only show the
 // document once it is built (librsvg): what is wanted is the tree of elements,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TGA decoder of our own: Qt's reader takes only uncompressed true-colour
 // files with a 2.0 footer and scrambles even those; no Debian library
 // decodes TGA behind a small C interface.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Vector pictures on top of librsvg, which draws into a cairo image surface
 // laid over the Bitmap's own memory. On a little-endian machine cairo's
 // ARGB32 is bytes blue, green, red, alpha, as a Bitmap is, only premultiplied.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG streams written with zlib directly. The container is only three chunks
 // and a CRC that zlib provides; what decides the size is the row filtering and
 // the deflate settings, and the smallest stream comes from ranking several

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a BMP file through the decoder of our own: every header
 // kind, depth and coding, and every cut.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a AVIF file through libavif, then the colour step LoadPictureFile
 // applies to what it decodes.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as one ICO image block: the PNG path through the imaging
 // layer and the bitmap decoder with every depth, palette and mask layout.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a JPEG XL file through libjxl, then the colour step LoadPictureFile
 // applies to what it decodes.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random pixels encoded, serialised and laid out in a file, then read back by
 // the project's own reader: the decoded colours must be those the encoder kept
 // (exact at 24 and 32 bits, the nearest palette colour at 4 and 8 bits) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a picture file through the picture-to-icon engine: every
 // image format Qt's readers recognise by content, then scaling, lines,
 // encoding at every depth and writing. The first bytes choose the run:

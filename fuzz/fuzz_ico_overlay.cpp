@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as an ICO file through the whole overlay engine, lines on:
 // the reader's checks, the entry walk, both entry decoders, the lines, the
 // encoder and the writer. Whatever the input, the engine either refuses it or

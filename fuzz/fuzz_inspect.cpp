@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as an ICO file through the inspector: the directory walk,
 // both entry decoders, the overlap and gap sweeps, both renderings and, when
 // it stays small, the contact sheet. Whatever the input, the record must agree

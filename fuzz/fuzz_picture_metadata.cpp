@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as the container of a JPEG, PNG, WebP or TIFF file (and as a
 // bare EXIF block): what is read beside the pixels, then applied to a small
 // picture, so that fuzzed ICC profiles and PNG colour chunks reach lcms2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a JPEG decoded at 1, 1/2, 1/4 or 1/8 of its size inside
 // the inverse DCT: every header, cut and damage.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a PNG decoded row by row: the rows read one by one, then
 // the file streamed into a renderer (whole or cropped) on the second thread,
 // and taken whole, each result checked against the imaging limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as an SVG or SVGZ document: the markup's work estimate, the
 // gzip bound and librsvg's parser, then a render at a size the first byte picks.
 // Programs draw in a helper process that ends a drawing past its bounds; this

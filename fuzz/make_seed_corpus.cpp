@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpora of the fuzz targets: valid inputs of every form the
 // targets take, so that fuzzing starts deep inside the decoders instead of at
 // their first check. Usage: make_seed_corpus <folder>; one subfolder per target.

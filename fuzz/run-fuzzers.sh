@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target (or the ones named) for SECONDS each, starting from
 # the seed corpus, and fails on the first finding. The inputs a run discovers
 # are kept in build/fuzz/work/<target> for the next run; findings are written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "overlay/decode_icon_entry.h"
 
 #include "bytes/little_endian.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File access on top of Qt: QFile for reading, QSaveFile for writing, so an
 // output only ever replaces its target when it is complete.
 #include <QFile>

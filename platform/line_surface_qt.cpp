@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Anti-aliased lines drawn by QPainter straight into a bitmap's pixels: the
 // QImage wraps the bitmap's memory, so nothing is copied back afterwards.
 #include <QColor>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG writing through QtGui's PNG writer (libpng underneath), into memory and
 // then through OutputFile, so that a failed write leaves no partial file.
 #include <QBuffer>

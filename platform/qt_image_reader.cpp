@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures read by QtGui's image readers and plugins. Every picture Qt
 // decodes ends as QImage::Format_ARGB32, which on a little-endian machine is
 // byte for byte the Bitmap layout (blue, green, red, alpha, straight alpha),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dlopen once per library; dlerror's text is dropped because every caller
 // reports a library that will not load as a picture that does not decode.
 #include "platform/shared_library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture scaling written out by hand rather than left to Qt: Qt's smooth
 // scaling is neither Catmull-Rom nor promised to give the same bytes on every
 // machine (its results follow the SIMD path it picks). Here every weight and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what Zelmor needs to build, run and test on Debian 12, and nothing
 # that is already there. Safe to run any number of times.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the fuzz targets' seed corpora (valid icons of every depth and form,
 # PNG entries, pictures of every readable format) under build/fuzz/corpus, one
 # folder per target, from the fuzz build's make_seed_corpus program.

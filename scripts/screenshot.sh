@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real Zelmor dialog on a virtual X display and saves what the
 # screen shows to build/screenshot.png.
 #   scripts/screenshot.sh [PATH-TO-Zelmor] [OUTPUT.png]

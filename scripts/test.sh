@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds with warnings as errors and runs every test;
 # then runs the whole suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer, and fuzzes every libFuzzer target for a bounded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The leaks of system libraries that LeakSanitizer should not report, built
 // into every test program of a sanitizer build. tests/lsan.supp says the same
 // for runs that pass LSAN_OPTIONS; this copy also covers CTest's listing of

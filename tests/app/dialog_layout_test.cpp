@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog built from its template: controls, geometry, stacking, tab
 // order, radio groups, the count boxes and the number reading.
 #include <QButtonGroup>

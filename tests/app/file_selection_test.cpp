@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture and output choosers and dropped files.
 #include <QCoreApplication>
 #include <QDragEnterEvent>

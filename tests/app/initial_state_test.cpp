@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog right after start: defaults, title, focus, window and seed.
 #include <QApplication>
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "检查图标" window: every entry and finding of a chosen icon, and the
 // icon just written offered from the menu.
 #include <QAction>

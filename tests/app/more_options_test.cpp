@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "更多选项" window: its choices reach the engines, its defaults leave
 // every run as it was, and several dropped files can make one icon.
 #include <QAction>

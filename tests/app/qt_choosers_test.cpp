@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own choosers and message box as the program shows them, answered by
 // the test once they are up.
 #include <QApplication>

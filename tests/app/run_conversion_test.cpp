@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generate button: the checks before an engine runs, what each engine
 // receives, and the status texts around the run.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys the dialog ignores, the size shortcuts, the line colour, the About
 // box, and failures that end a handler.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/badinput/bad_files.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged and hostile ICO files through the overlay engine, lines on. Each
 // run happens in a child process: whatever the file, the engine must report
 // the defined message (or skip the entry silently), leave no output behind,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged and hostile ICO files through the inspector, both renderings and the
 // contact sheet. Each run happens in a child process: whatever the file, the
 // inspector must name the fault, end normally and keep its peak memory within

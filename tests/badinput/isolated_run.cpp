@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/badinput/isolated_run.h"
 
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged and hostile pictures through the picture-to-icon engine, lines on.
 // Each run happens in a child process: the engine must report the defined
 // message and leave no output behind, or, for a picture its decoder can still

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A batch converted several inputs at a time leaves the same files, prints
 // the same lines in the same order and exits the same as one input at a time.
 #include <gtest/gtest.h>

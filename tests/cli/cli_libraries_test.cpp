@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which of the libraries opened on first use a zelmor-cli run maps, as the
 // dynamic loader reports it (LD_DEBUG=files names each file it maps): a PNG
 // needs none of them, nor does an SVG (the drawing helper opens librsvg and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelmor-cli --inspect as scripts run it: exit status, where each kind of
 // output goes, JSON that parses, and the contact sheet.
 #include <gtest/gtest.h>

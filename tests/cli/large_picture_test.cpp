@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A PNG past the size any picture may have when decoded whole (16400 x 16400,
 // over 1 GiB as 32-bit pixels) converts row by row in bounded memory, and its
 // entries hold what the picture shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Embedded colour profiles and PNG colour chunks, converted to sRGB before
 // the picture leaves LoadPictureFile. Profiles are made with lcms2 here, and
 // lcms2's own relative-colorimetric transform is the reference.

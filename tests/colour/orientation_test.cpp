@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EXIF orientation: the pixel moves, the parser over EXIF blocks, and the
 // orientation of each format that carries one, applied by LoadPictureFile.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BMP decoder over bytes: every header kind and depth, bit fields of odd
 // widths, run-length codes that skip pixels, palettes of the wrong length,
 // cut files and the files it must refuse.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 16-bit samples reach 8 bits as (v * 255 + 32767) / 65535, rounded and not
 // truncated, for every one of the 65536 values, through PNG and through TIFF
 // with the horizontal and the floating-point predictor.

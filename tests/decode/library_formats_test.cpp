@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HEIC, AVIF and JPEG XL through LoadPictureFile: lossless fixtures come back
 // exactly, deep samples are rounded to 8 bits, and content decides the format.
 #include <gtest/gtest.h>

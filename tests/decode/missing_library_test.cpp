@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adapters of the libraries opened on first use, compiled into this test
 // with library names that exist nowhere (see CMakeLists.txt): pictures that
 // decode everywhere else then fail as undecodable, colour that needs lcms2 is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JPEG much larger than every size wanted is decoded at a reduced DCT scale:
 // the largest of 1/2, 1/4 and 1/8 that keeps both sides at least twice the
 // largest size. Its canvases keep the renderer's promises (a flat colour

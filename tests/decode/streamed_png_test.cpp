@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNGs decoded row by row give exactly the pixels and the canvases of the
 // whole-picture decode, for every colour type, depth, transparency and colour
 // chunk; damaged ones fail or succeed exactly where the whole decode does.

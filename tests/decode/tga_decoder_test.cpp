@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TGA decoder over bytes: every image type at every depth from every
 // origin corner, run-length packets across rows, colour maps that start
 // past index 0, cut files and the headers it must refuse.

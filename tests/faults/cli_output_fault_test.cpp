@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelmor-cli when the disk refuses the output part of the way through: the
 // child runs under a file-size limit, so its writes past the limit fail with
 // EFBIG (SIGXFSZ ignored). The command must exit 1 with the file error on

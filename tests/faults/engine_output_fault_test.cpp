@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A write that fails part of the way through the output, for both engines:
 // the failure comes out as a FileError for the output path, an existing file
 // there keeps its old bytes, and no temporary file is left beside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Depths, PNG entries, fit modes and merged sources, through the engine and
 // read back with the project's entry decoder.
 #include <gtest/gtest.h>

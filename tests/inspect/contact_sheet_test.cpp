@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The contact sheet: every entry at 100 % over both backgrounds, labelled,
 // and the PNG file it is written to.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The inspector's findings, one small icon per fault: each must name exactly
 // its own codes, on the right entries, and nothing else.
 #include <gtest/gtest.h>

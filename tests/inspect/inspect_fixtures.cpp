@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/inspect/inspect_fixtures.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two renderings of an inspection: the grep-friendly text and the JSON
 // array, which must be valid JSON and say the same.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Icons from real writers: this project's two engines and, when installed,
 // Pillow and ImageMagick. None may carry an error finding; Zelmor's own carry
 // no warning either beyond no-256 when 256 was not asked for.

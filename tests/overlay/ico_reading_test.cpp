@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overlay engine's reading half: whole-file checks with their messages,
 // and the range check of each directory entry.
 #include <gtest/gtest.h>

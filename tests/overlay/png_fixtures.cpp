@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/overlay/png_fixtures.h"
 
 #include <QBuffer>

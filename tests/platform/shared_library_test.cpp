@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a library by name and resolving typed functions from it, and what
 // a name or symbol that is not there gives.
 #include "platform/shared_library.h"

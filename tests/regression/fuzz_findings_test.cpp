@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz findings, each replayed as the fuzz target ran it. The first two bytes
 // of a picture finding chose the run (see fuzz/fuzz_generate_icon.cpp); the
 // rest is the picture file as found.

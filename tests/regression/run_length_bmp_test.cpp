@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's BMP reader wrote only the pixels a run-length picture codes and left
 // the others holding whatever the heap held before: the icon then differed
 // from run to run and carried stray memory. Pixels a picture does not code
