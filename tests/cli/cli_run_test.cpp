@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +11,7 @@
 #include "tests/support/hostile_svgs.h"
 #include "tests/support/library_picture_writer.h"
 #include "tests/support/picture_writer.h"
+#include "tests/cli/cli_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace zelmor {
@@ -21,23 +21,9 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-struct CliResult {
-  int status;
-  std::string out, err;
-};
-
-CliResult RunCli(const QStringList& args) {
-  QProcess process;
-  process.start(QStringLiteral(ZELMOR_CLI_PATH), args);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
-}
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
+using testing::CliResult;
+using testing::Q;
+using testing::RunCli;
 
 std::string WritePng(const TempDir& dir, const std::string& name) {
   QImage image(24, 24, QImage::Format_ARGB32);

@@ -3,11 +3,11 @@
 // written paths on stdout and each failure on stderr.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include "tests/support/ico_builder.h"
+#include "tests/cli/cli_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace zelmor {
@@ -17,23 +17,9 @@ using testing::BitmapEntryBuilder;
 using testing::IcoBuilder;
 using testing::TempDir;
 
-struct CliResult {
-  int status;
-  std::string out, err;
-};
-
-CliResult RunCli(const QStringList& args) {
-  QProcess process;
-  process.start(QStringLiteral(ZELMOR_CLI_PATH), args);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
-}
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
+using testing::CliResult;
+using testing::Q;
+using testing::RunCli;
 
 TEST(ExtractCli, UsageErrorsExitTwoWithAHint) {
   for (const QStringList& args :

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "inspect/contact_sheet.h"
 #include "inspect/icon_inspection.h"
 #include "tests/support/ico_builder.h"
+#include "tests/cli/cli_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace zelmor {
@@ -25,23 +25,9 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-struct CliResult {
-  int status;
-  std::string out, err;
-};
-
-CliResult RunCli(const QStringList& args) {
-  QProcess process;
-  process.start(QStringLiteral(ZELMOR_CLI_PATH), args);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
-}
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
+using testing::CliResult;
+using testing::Q;
+using testing::RunCli;
 
 IcoEntry Entry(int32_t side) {
   IcoEntry entry;
