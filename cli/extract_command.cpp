@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/cli_options.h"
+#include "cli/command_line.h"
 #include "extract/extract_icons.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -15,9 +16,6 @@
 namespace zelmor::cli {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 constexpr char kOption[] = "--extract";
 
 struct ExtractOptions {
@@ -26,29 +24,18 @@ struct ExtractOptions {
   std::vector<std::string> inputs;
 };
 
-void PrintError(const std::string& file, const std::string& text) {
-  std::fprintf(stderr, "zelmor-cli: %s: %s\n", file.c_str(), text.c_str());
-}
-
 std::optional<ExtractOptions> Parse(const std::vector<std::string>& args, std::string& error) {
   ExtractOptions options;
   bool folderGiven = false;
-  const std::string inlinePrefix = std::string(kOption) + "=";
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == kOption || arg.rfind(inlinePrefix, 0) == 0) {
+    if (IsValueOption(arg, kOption)) {
       if (folderGiven) {
         error = "--extract given twice";
         return std::nullopt;
       }
-      if (arg == kOption) {
-        if (i + 1 >= args.size()) {
-          error = "option --extract needs a folder";
-          return std::nullopt;
-        }
-        options.folder = args[++i];
-      } else {
-        options.folder = arg.substr(inlinePrefix.size());
+      if (!TakeOptionValue(args, i, kOption, "a folder", options.folder, error)) {
+        return std::nullopt;
       }
       if (options.folder.empty()) {
         error = "empty folder for --extract";
@@ -79,17 +66,15 @@ std::optional<ExtractOptions> Parse(const std::vector<std::string>& args, std::s
 
 bool IsExtractCommand(const std::vector<std::string>& args) {
   const auto end = std::find(args.begin(), args.end(), "--");
-  return std::any_of(args.begin(), end, [](const std::string& arg) {
-    return arg == kOption || arg.rfind(std::string(kOption) + "=", 0) == 0;
-  });
+  return std::any_of(args.begin(), end,
+                     [](const std::string& arg) { return IsValueOption(arg, kOption); });
 }
 
 int RunExtractCommand(const std::vector<std::string>& args) {
   std::string error;
   const std::optional<ExtractOptions> options = Parse(args, error);
   if (!options) {
-    std::fprintf(stderr, "zelmor-cli: %s\nTry 'zelmor-cli --help' for more information.\n",
-                 error.c_str());
+    PrintUsageError(error);
     return kExitUsage;
   }
   if (options->help) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cli/cli_options.h"
+#include "cli/command_line.h"
 #include "decode/picture_file.h"
 #include "inspect/contact_sheet.h"
 #include "inspect/icon_inspection.h"
@@ -20,20 +21,12 @@
 namespace zelmor::cli {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-
 struct InspectOptions {
   bool json = false;
   std::string preview;  // empty: no sheet
   bool help = false;
   std::vector<std::string> icons;
 };
-
-void PrintError(const std::string& file, const std::string& text) {
-  std::fprintf(stderr, "zelmor-cli: %s: %s\n", file.c_str(), text.c_str());
-}
 
 std::optional<InspectOptions> Parse(const std::vector<std::string>& args, std::string& error) {
   InspectOptions options;
@@ -47,15 +40,9 @@ std::optional<InspectOptions> Parse(const std::vector<std::string>& args, std::s
       options.json = true;
     } else if (arg == "-h" || arg == "--help") {
       options.help = true;
-    } else if (arg == "--preview" || arg.rfind("--preview=", 0) == 0) {
-      if (arg == "--preview") {
-        if (i + 1 >= args.size()) {
-          error = "option --preview needs a value";
-          return std::nullopt;
-        }
-        options.preview = args[++i];
-      } else {
-        options.preview = arg.substr(std::string("--preview=").size());
+    } else if (IsValueOption(arg, "--preview")) {
+      if (!TakeOptionValue(args, i, "--preview", "a value", options.preview, error)) {
+        return std::nullopt;
       }
       if (options.preview.empty()) {
         error = "empty preview path";
@@ -142,8 +129,7 @@ int RunInspectCommand(const std::vector<std::string>& args) {
   std::string error;
   const std::optional<InspectOptions> options = Parse(args, error);
   if (!options) {
-    std::fprintf(stderr, "zelmor-cli: %s\nTry 'zelmor-cli --help' for more information.\n",
-                 error.c_str());
+    PrintUsageError(error);
     return kExitUsage;
   }
   if (options->help) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/command_line.h"
 #include "cli/extract_command.h"
 #include "cli/file_order.h"
 #include "cli/inspect_command.h"
@@ -29,9 +30,9 @@ namespace {
 using zelmor::cli::CliOptions;
 using zelmor::cli::JobOutput;
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+using zelmor::cli::kExitFailed;
+using zelmor::cli::kExitOk;
+using zelmor::cli::kExitUsage;
 
 void AddError(std::string& err, const std::string& input, const std::string& text) {
   err += "zelmor-cli: " + input + ": " + text + "\n";
@@ -175,8 +176,7 @@ int main(int argc, char* argv[]) {
   std::string error;
   const std::optional<CliOptions> options = zelmor::cli::ParseCliOptions(args, error);
   if (!options) {
-    std::fprintf(stderr, "zelmor-cli: %s\nTry 'zelmor-cli --help' for more information.\n",
-                 error.c_str());
+    zelmor::cli::PrintUsageError(error);
     return kExitUsage;
   }
   if (options->help) {
