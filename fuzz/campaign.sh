@@ -17,9 +17,10 @@ hours=${1:?usage: fuzz/campaign.sh HOURS [target...]}
 shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_ico_overlay fuzz_decode_entry fuzz_generate_icon fuzz_encode_roundtrip fuzz_inspect
-    fuzz_vector_picture fuzz_bmp_decoder fuzz_tga_decoder fuzz_picture_metadata fuzz_decode_heif
-    fuzz_decode_avif fuzz_decode_jxl fuzz_streamed_png fuzz_scaled_jpeg)
+  # Every target the fuzz build made, so a new one is never left out.
+  mapfile -t targets < <(find build/fuzz/fuzz -maxdepth 1 -type f -name 'fuzz_*' -executable \
+    -printf '%f\n' | sort)
+  [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in build/fuzz/fuzz: build the fuzz preset" >&2; exit 1; }
 fi
 seconds=$(python3 -c "import sys; print(max(1, int(float(sys.argv[1]) * 3600 / int(sys.argv[2]))))" \
   "$hours" "${#targets[@]}")
