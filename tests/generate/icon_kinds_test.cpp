@@ -22,6 +22,7 @@ namespace {
 
 using testing::MakeBitmap;
 using testing::MessageRecorder;
+using testing::Noise;
 using testing::ReadBytes;
 using testing::RecordedMessage;
 using testing::TempDir;
@@ -51,17 +52,6 @@ TEST(CursorHotspot, ScalesWithThePictureRoundsAndStaysInside) {
     EXPECT_EQ(ScaleHotspot(c.x, c.y, c.width, c.height, c.size, c.fit), c.expected)
         << c.x << "," << c.y << " in " << c.width << "x" << c.height << " at " << c.size;
   }
-}
-
-// Colour noise with alpha from 0 to 255, so that nothing lines up by chance.
-Bitmap Noise(int32_t w, int32_t h) {
-  return MakeBitmap(w, h, [](int32_t x, int32_t y) {
-    uint32_t v = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
-    v ^= v >> 13;
-    v *= 0x5bd1e995u;
-    v ^= v >> 15;
-    return v;
-  });
 }
 
 class IconKindsTest : public ::testing::Test {

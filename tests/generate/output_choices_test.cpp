@@ -24,6 +24,7 @@ using testing::GetU16;
 using testing::GetU32;
 using testing::MakeBitmap;
 using testing::MessageRecorder;
+using testing::Noise;
 using testing::PixelAt;
 using testing::ReadBytes;
 using testing::RecordedMessage;
@@ -79,18 +80,6 @@ bool SamePixels(const Bitmap& a, const Bitmap& b) {
     }
   }
   return true;
-}
-
-// Colour noise with alpha from 0 to 255, so that nothing lines up by chance.
-Bitmap Noise(int32_t w, int32_t h, uint32_t seed) {
-  return MakeBitmap(w, h, [seed](int32_t x, int32_t y) {
-    uint32_t v =
-        (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u) ^ seed;
-    v ^= v >> 13;
-    v *= 0x5bd1e995u;
-    v ^= v >> 15;
-    return v;
-  });
 }
 
 class OutputChoicesTest : public ::testing::Test {

@@ -63,6 +63,17 @@ Bitmap MakeBitmap(int32_t width, int32_t height,
   return bitmap;
 }
 
+Bitmap Noise(int32_t width, int32_t height, uint32_t seed) {
+  return MakeBitmap(width, height, [seed](int32_t x, int32_t y) {
+    uint32_t v =
+        (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u) ^ seed;
+    v ^= v >> 13;
+    v *= 0x5bd1e995u;
+    v ^= v >> 15;
+    return v;
+  });
+}
+
 uint32_t PixelAt(const Bitmap& bitmap, int32_t x, int32_t y) {
   const uint8_t* p = bitmap.row(y) + static_cast<std::ptrdiff_t>(x) * 4;
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;

@@ -14,6 +14,10 @@ namespace zelmor::testing {
 Bitmap MakeBitmap(int32_t width, int32_t height,
                   const std::function<uint32_t(int32_t x, int32_t y)>& argb);
 
+// Colour noise with alpha from 0 to 255, a pattern per `seed`, so that nothing
+// lines up by chance.
+Bitmap Noise(int32_t width, int32_t height, uint32_t seed = 0);
+
 // Pixel (x, y) of `bitmap` as 0xAARRGGBB.
 uint32_t PixelAt(const Bitmap& bitmap, int32_t x, int32_t y);
 
