@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Random pixels encoded, serialised and laid out in a file, then read back by
 // the project's own reader: the decoded colours must be those the encoder kept
-// (exact at 24 and 32 bits, the nearest palette colour at 4 and 8 bits) and the
-// transparency must be the mask's. The first bytes choose the image:
+// (exact at 24 and 32 bits, the nearest palette colour at 4 and 8 bits, black
+// under the mask below 32 bits) and the transparency must be the mask's. The first bytes choose the image:
 //   byte 0: edge length 1..72;
 //   byte 1: bit depth (4, 8, 24 or 32) and extra bytes at the end of each row.
 // The rest, repeated as needed, are the pixels (blue, green, red, alpha).
@@ -39,6 +39,11 @@ std::array<uint8_t, 4> Expected(const uint8_t* px, int bits,
   const uint8_t alpha = px[3];
   // Alpha below 128 sets the mask bit, which the reader turns into alpha 0.
   const uint8_t keptAlpha = alpha < 128 ? 0 : bits == 32 ? alpha : 255;
+  // Below 32 bits a masked pixel is stored black (index 0 of either palette),
+  // since Windows XORs its colour into the background.
+  if (keptAlpha == 0 && bits != 32) {
+    return {0, 0, 0, 0};
+  }
   if (bits == 24 || bits == 32) {
     return {blue, green, red, keptAlpha};
   }
