@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "encoding/ico_format.h"
@@ -72,16 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   const bool exact = choice.palette == PaletteKind::kAdaptive &&
                      colours.size() + (anyMasked && !colours.contains(0) ? 1 : 0) <= entries;
+  std::unordered_map<uint32_t, int> nearest;
   for (int32_t y = 0; y < side; ++y) {
     for (int32_t x = 0; x < side; ++x) {
       const uint8_t* p = pixel(x, y);
       const int i = index(x, y);
       Check(static_cast<std::size_t>(i) < entries, "an index past the palette");
       if (p[3] < 128) {
-        // The fixed palettes without dithering keep their nearest colour.
-        if (choice.palette == PaletteKind::kAdaptive || choice.dither != DitherKind::kNone) {
-          Check(i == 0, "a masked pixel off black");
-        }
+        // Windows XORs a masked pixel's colour into the background.
+        Check(i == 0, "a masked pixel off black");
         continue;
       }
       const RGBQUAD& got = image.palette[static_cast<std::size_t>(i)];
@@ -90,8 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
               "few colours did not come back exact");
       }
       if (choice == PaletteChoice{PaletteKind::kAdaptive, DitherKind::kNone}) {
-        Check(i == NearestPaletteIndex(image.palette, p[2], p[1], p[0]),
-              "an opaque pixel not on its nearest entry");
+        // Each colour's nearest entry is searched for once: searching at every
+        // pixel took most of this target's time.
+        const uint32_t colour = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        auto found = nearest.find(colour);
+        if (found == nearest.end()) {
+          found = nearest.emplace(colour, NearestPaletteIndex(image.palette, p[2], p[1], p[0]))
+                      .first;
+        }
+        Check(i == found->second, "an opaque pixel not on its nearest entry");
       }
     }
   }
